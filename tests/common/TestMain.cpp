@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    // The test thread doubles as the message thread, as it is in a host.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return RUN_ALL_TESTS();
+}
