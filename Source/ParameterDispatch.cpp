@@ -3,7 +3,27 @@
 
 namespace
 {
-constexpr float onOffset = 0.5f;
+/** Half a cycle, as a normalised phase offset. */
+constexpr float stereoOffset = 0.5f;
+
+/** The two phase offsets of a stereo stage: the one the Stereo switch moves and the one fixed at 0. */
+struct StereoPair
+{
+    qmrk_dsp::Arg<float>& switched;
+    qmrk_dsp::Arg<float>& other;
+};
+
+std::array<StereoPair, 4> stereoPairs (qmrk_dsp::Zarader<float>& chain)
+{
+    auto& p = chain.phaser.oscillator;
+    auto& last = chain.finalPhaser.oscillator;
+    auto& a = chain.chorusA.oscillator;
+    auto& b = chain.chorusB.oscillator;
+    return { StereoPair { p.getPhaseL(), p.getPhaseR() },
+             { last.getPhaseR(), last.getPhaseL() },
+             { a.getPhaseL(), a.getPhaseR() },
+             { b.getPhaseR(), b.getPhaseL() } };
+}
 
 bool isMessageThread()
 {
@@ -70,10 +90,13 @@ void PluginProcessor::configureChain()
 
     chain.phaser.feedback.setRange (0.0f, 50.0f);
 
-    chain.phaser.oscillator.getPhaseL().setValue (onOffset, true, false);
-    chain.finalPhaser.oscillator.getPhaseR().setValue (onOffset, true, false);
-    chain.chorusA.oscillator.getPhaseL().setValue (onOffset, true, false);
-    chain.chorusB.oscillator.getPhaseR().setValue (onOffset, true, false);
+    // One sweep of each stereo stage runs half a cycle from the other; the Stereo switch moves
+    // the first sweep of each pair (Stereo on is the stages' state from here on).
+    for (const auto& pair : stereoPairs (chain))
+    {
+        pair.switched.setValue (stereoOffset, true, false);
+        pair.other.setValue (0.0f, true, false);
+    }
 }
 
 qmrk_dsp::ChorusStage<float>& PluginProcessor::chorus (int stage) noexcept
@@ -177,11 +200,8 @@ void PluginProcessor::applyParameter (ParameterRef ref, float newValue)
         case Stereo:
         {
             driver.stereo.setValue (on ? 1.0f : 0.0f, false, true);
-            const auto offset = on ? onOffset : 0.0f;
-            chain.phaser.oscillator.getPhaseL().setValue (offset, false, false);
-            chain.finalPhaser.oscillator.getPhaseR().setValue (offset, false, false);
-            chain.chorusA.oscillator.getPhaseL().setValue (offset, false, false);
-            chain.chorusB.oscillator.getPhaseR().setValue (offset, false, false);
+            for (const auto& pair : stereoPairs (chain))
+                pair.switched.setValue (on ? stereoOffset : 0.0f, true, false);
             break;
         }
         case OscEnabled:

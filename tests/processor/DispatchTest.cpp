@@ -52,33 +52,109 @@ TEST_F (DispatchTest, ChorusParametersReachTheirOwnStage)
     EXPECT_FLOAT_EQ (processor.chain.chorusB.depth.getValue (false), 24.0f);
 }
 
-TEST_F (DispatchTest, ContinuousParametersMapOntoTheirStageRanges)
+TEST_F (DispatchTest, EveryContinuousKindMapsOntoItsStageArgument)
 {
-    struct Case
+    // The mappings from host value x to the argument each kind drives, written from the design.
+    using Read = std::function<qmrk_dsp::Arg<float>&(PluginProcessor&)>;
+    struct Kind
     {
         const char* id;
-        float value;
-        std::function<float (PluginProcessor&)> read;
-        float expected;
-        float tolerance;
+        Read argument;
+        std::function<double (double)> plain;
     };
-    const Case cases[] = {
-        { "DriverDelay", 1.0f, [] (auto& p) { return p.driver.delay.getValue (false); }, 100.0f, 1.0e-4f },
-        { "DriverDelay", 0.0f, [] (auto& p) { return p.driver.delay.getValue (false); }, 5.0f, 1.0e-4f },
-        { "DriverDelay", 0.5f, [] (auto& p) { return p.driver.delay.getValue (false); }, 52.5f, 1.0e-4f },
-        { "PFreq", 0.5f, [] (auto& p) { return p.chain.phaser.centerFreq.getValue (false); }, 632.46f, 0.05f },
-        { "CDepth_a", 0.5f, [] (auto& p) { return p.chain.chorusA.depth.getValue (false); }, 9.4f, 0.05f },
-        { "CPredelay_a", 0.5f, [] (auto& p) { return p.chain.chorusA.predelay.getValue (false); }, 125.075f, 0.01f },
-        { "TFeedback", 1.0f, [] (auto& p) { return p.chain.phaser.feedback.getValue (false); }, 50.0f, 1.0e-4f },
-        { "OutputGain", 0.0f, [] (auto& p) { return p.output.gain.getValue (false); }, -24.0f, 1.0e-4f },
-        { "Mix", 0.25f, [] (auto& p) { return p.mixer.mix.getValue (false); }, 25.0f, 1.0e-4f },
-        { "PRange", 0.5f, [] (auto& p) { return p.chain.phaser.range.getValue (false); }, 3.0f, 1.0e-4f },
-    };
-    for (const auto& c : cases)
+    auto& a = processor.chain.chorusA;
+    auto& b = processor.chain.chorusB;
+    const auto periodOf = [] (double low, double high)
+    { return [=] (double x) { return low + (high - low) * std::pow (x, 1.8); }; };
+    const Kind kinds[] = { { "OutputGain", [](auto& p) -> auto& { return p.output.gain;
+}
+, [] (double x) { return -24.0 + 48.0 * x; }
+}
+, { "Mix", [](auto& p) -> auto& { return p.mixer.mix;
+}
+, [] (double x) { return 100.0 * x; }
+}
+, { "DriverFeedback", [](auto& p) -> auto& { return p.driver.feedback;
+}
+, [] (double x) { return 100.0 * x; }
+}
+, { "DriverDelay", [](auto& p) -> auto& { return p.driver.delay;
+}
+, [] (double x) { return 5.0 + 95.0 * x; }
+}
+, { "PFreq", [](auto& p) -> auto& { return p.chain.phaser.centerFreq;
+}
+, [] (double x) { return 20.0 * std::pow (1000.0, x); }
+}
+, { "PRange", [](auto& p) -> auto& { return p.chain.phaser.range;
+}
+, [] (double x) { return 6.0 * x; }
+}
+, { "PPeriod", [](auto& p) -> auto& { return p.chain.phaser.oscillator.getPeriod();
+}
+, periodOf (0.1, 4.0)
+}
+, { "TFeedback", [](auto& p) -> auto& { return p.chain.phaser.feedback;
+}
+, [] (double x) { return 50.0 * x; }
+}
+, { "TFeedbackTexture", [](auto& p) -> auto& { return p.chain.phaser.texture;
+}
+, [] (double x) { return 100.0 * x; }
+}
+, { "CFeedback_a", [&](auto&) -> auto& { return a.feedback;
+}
+, [] (double x) { return 100.0 * x; }
+}
+, { "CFeedback_b", [&](auto&) -> auto& { return b.feedback;
+}
+, [] (double x) { return 100.0 * x; }
+}
+, { "CPredelay_a", [&](auto&) -> auto& { return a.predelay;
+}
+, [] (double x) { return 0.1 + 499.9 * x * x; }
+}
+, { "CPredelay_b", [&](auto&) -> auto& { return b.predelay;
+}
+, [] (double x) { return 0.1 + 499.9 * x * x; }
+}
+, { "CDepth_a", [&](auto&) -> auto& { return a.depth;
+}
+, [] (double x) { return 24.0 * std::pow (x, 1.35); }
+}
+, { "CDepth_b", [&](auto&) -> auto& { return b.depth;
+}
+, [] (double x) { return 24.0 * std::pow (x, 1.35); }
+}
+, { "CPeriod_a", [&](auto&) -> auto& { return a.oscillator.getPeriod();
+}
+, periodOf (0.01, 4.0)
+}
+, { "CPeriod_b", [&](auto&) -> auto& { return b.oscillator.getPeriod();
+}
+, periodOf (0.01, 4.0)
+}
+,
+}
+;
+
+for (const auto& kind : kinds)
+{
+    for (const auto x : { 0.0, 0.37, 0.5, 1.0, 0.0 })
     {
-        setParameter (processor, c.id, c.value);
-        EXPECT_NEAR (c.read (processor), c.expected, c.tolerance) << c.id << " = " << c.value;
+        setParameter (processor, kind.id, static_cast<float> (x));
+        const auto expected = kind.plain (x);
+        EXPECT_NEAR (kind.argument (processor).getValue (false), expected,
+                     1.0e-5 * juce::jmax (1.0, std::abs (expected)))
+            << kind.id << " = " << x;
     }
+}
+
+// Each chorus parameter moves its own stage only.
+setParameter (processor, "CFeedback_a", 0.2f);
+setParameter (processor, "CFeedback_b", 0.9f);
+EXPECT_FLOAT_EQ (a.feedback.getValue (false), 20.0f);
+EXPECT_FLOAT_EQ (b.feedback.getValue (false), 90.0f);
 }
 
 TEST_F (DispatchTest, DriverDelayAlsoSetsTheAutoPanPeriod)
@@ -99,25 +175,97 @@ TEST_F (DispatchTest, LayersDoubleIntoPhaserStages)
     processor.setLabelUpdater (nullptr);
 }
 
-TEST_F (DispatchTest, StereoSwitchesTheDriverAndFourPhaseOffsets)
+TEST_F (DispatchTest, StereoPutsOneSweepOfEachStageHalfACycleFromTheOther)
 {
+    // Normalised offsets (left, right): phaser P and chorus a move their left sweep, the second
+    // phaser and chorus b their right one; with Stereo off every pair runs together.
     auto offsets = [this]
     {
-        return std::array<float, 4> { processor.chain.phaser.oscillator.getPhaseL().getValue (false),
-                                      processor.chain.finalPhaser.oscillator.getPhaseR().getValue (false),
-                                      processor.chain.chorusA.oscillator.getPhaseL().getValue (false),
-                                      processor.chain.chorusB.oscillator.getPhaseR().getValue (false) };
+        std::vector<std::pair<float, float>> pairs;
+        for (auto* osc : { &processor.chain.phaser.oscillator, &processor.chain.finalPhaser.oscillator,
+                           &processor.chain.chorusA.oscillator, &processor.chain.chorusB.oscillator })
+            pairs.push_back ({ osc->getPhaseL().getValue (true), osc->getPhaseR().getValue (true) });
+        return pairs;
     };
+    using Pairs = std::vector<std::pair<float, float>>;
 
     setParameter (processor, "Stereo", 0.0f);
     EXPECT_FALSE (processor.driver.stereo.isOn());
-    for (auto v : offsets())
-        EXPECT_EQ (v, 0.0f);
+    EXPECT_EQ (offsets(), (Pairs { { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } }));
 
     setParameter (processor, "Stereo", 1.0f);
     EXPECT_TRUE (processor.driver.stereo.isOn());
-    for (auto v : offsets())
-        EXPECT_EQ (v, 0.5f);
+    EXPECT_EQ (offsets(), (Pairs { { 0.5f, 0.0f }, { 0.0f, 0.5f }, { 0.5f, 0.0f }, { 0.0f, 0.5f } }));
+}
+
+TEST_F (DispatchTest, WithStereoOnEachStagesSweepsRunInAntiphase)
+{
+    setParameter (processor, "Stereo", 1.0f);
+    setParameter (processor, "OscEnabled", 1.0f);
+    processor.prepareToPlay (48000.0, 512); // ends every ramp
+
+    // Sine sweeps half a cycle apart mirror each other about the middle: left + right = 1.
+    for (auto* osc : { &processor.chain.phaser.oscillator, &processor.chain.finalPhaser.oscillator,
+                       &processor.chain.chorusA.oscillator, &processor.chain.chorusB.oscillator })
+    {
+        std::vector<std::vector<float>> sweep (2, std::vector<float> (512));
+        osc->renderStereo (sweep, 512);
+        auto spread = 0.0f;
+        for (size_t i = 0; i < 512; ++i)
+        {
+            EXPECT_NEAR (sweep[0][i] + sweep[1][i], 1.0f, 1.0e-5f);
+            spread = juce::jmax (spread, std::abs (sweep[0][i] - sweep[1][i]));
+        }
+        EXPECT_GT (spread, 0.001f) << "the sweep moves";
+    }
+}
+
+TEST_F (DispatchTest, StereoOffKeepsIdenticalChannelsIdentical)
+{
+    // Whatever else is set, a signal that is the same on both channels comes out the same on both
+    // when Stereo is off, sample for sample; with Stereo on the sweeps tell the channels apart.
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, float>>>> settings {
+        { "Default", {} },
+        { "Down the well", {} },
+        { "Default",
+          { { "PLayers", 12.0f },
+            { "PRange", 1.0f },
+            { "TFeedback", 1.0f },
+            { "TFeedbackTexture", 0.5f },
+            { "CFeedback_a", 0.8f },
+            { "CDepth_b", 1.0f },
+            { "CEnabled_a", 1.0f },
+            { "CEnabled_b", 1.0f },
+            { "DriverFeedback", 0.7f } } },
+    };
+
+    for (const auto& [preset, changes] : settings)
+    {
+        for (const auto stereo : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (std::string (preset) + (stereo != 0.0f ? ", Stereo on" : ", Stereo off"));
+            PluginProcessor p;
+            ASSERT_TRUE (p.loadState (p.getPresetManager().findFactoryPreset (preset)->data, false));
+            for (const auto& [id, value] : changes)
+                setParameter (p, id, value);
+            setParameter (p, "Stereo", stereo);
+            p.prepareToPlay (44100.0, 256);
+
+            auto buffer = makeTestSignal (1, 44100, 44100.0);
+            buffer.setSize (2, buffer.getNumSamples(), true);
+            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+            processInBlocks (p, buffer, 256);
+
+            auto differing = 0;
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                differing += buffer.getSample (0, i) != buffer.getSample (1, i) ? 1 : 0;
+
+            if (stereo == 0.0f)
+                EXPECT_EQ (differing, 0);
+            else
+                EXPECT_GT (differing, buffer.getNumSamples() / 2);
+        }
+    }
 }
 
 TEST_F (DispatchTest, OscillatorSwitchFreezesEveryLfoAtMidSweep)

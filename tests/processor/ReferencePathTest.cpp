@@ -1,6 +1,7 @@
 // The processor against a plain per-sample model of the whole signal path, written from the
-// stage algorithms alone (std:: maths, one sample and one channel at a time). However the stages
-// are arranged to run fast, their output has to stay within float rounding of this model.
+// stage algorithms alone (std:: maths, one sample and one channel at a time). The model takes the
+// host parameters' values and maps them onto the stages with the design's own formulas, so a wrong
+// mapping, a wrong stereo offset or a wrong filter design fails here as surely as a wrong stage.
 #include "ProcessorFixtures.h"
 
 using namespace tw::test;
@@ -61,20 +62,16 @@ struct History
 template <typename T>
 struct Lfo
 {
-    Ramp<T> period, left, right; // seconds, offsets in the arguments' own units
-    T phase {}, leftMin {}, leftSpan { 1 }, rightMin {}, rightSpan { 1 };
+    Ramp<T> period, left, right; // seconds; normalised phase offsets
+    T phase {};
     bool sine = true;
 
-    void sync (qmrk_dsp::Oscillator<float>& osc)
+    void set (T seconds, T leftOffset, T rightOffset, bool isSine)
     {
-        period.set (osc.getPeriod().getValue (false));
-        left.set (osc.getPhaseL().getValue (false));
-        right.set (osc.getPhaseR().getValue (false));
-        leftMin = osc.getPhaseL().getMinimum();
-        leftSpan = osc.getPhaseL().getMaximum() - leftMin;
-        rightMin = osc.getPhaseR().getMinimum();
-        rightSpan = osc.getPhaseR().getMaximum() - rightMin;
-        sine = osc.getType() == qmrk_dsp::Oscillator<float>::sineShape;
+        period.set (seconds);
+        left.set (leftOffset);
+        right.set (rightOffset);
+        sine = isSine;
     }
 
     void reset()
@@ -98,7 +95,7 @@ struct Lfo
         phase += cycle >= T (1) ? T (1) / cycle : T();
         if (phase >= T (1))
             phase -= T (1);
-        const auto l = (left.next() - leftMin) / leftSpan, r = (right.next() - rightMin) / rightSpan;
+        const auto l = left.next(), r = right.next();
         return { shape (w + l), shape (w + r) };
     }
 };
@@ -111,17 +108,16 @@ struct Phaser
     int stages = 0;
     T z[2][24] {}, s[2] {};
 
-    void sync (qmrk_dsp::Phaser<float>& p)
+    void set (T centreHz, T octaves, T loopFeedback, T textureAmount, int stageCount)
     {
-        center.set (p.centerFreq.getValue (false));
-        range.set (p.range.getValue (false));
-        feedback.set (p.feedback.getValue (false) / 100);
-        texture.set (p.texture.getValue (false) / 100);
-        lfo.sync (p.oscillator);
+        center.set (centreHz);
+        range.set (octaves);
+        feedback.set (loopFeedback);
+        texture.set (textureAmount);
         // A new stage count restarts the chain from silence.
-        if (const auto count = p.getNumStages(); count != stages)
+        if (stageCount != stages)
         {
-            stages = count;
+            stages = stageCount;
             std::fill (&z[0][0], &z[0][0] + 48, T());
             s[0] = s[1] = T();
         }
@@ -166,12 +162,11 @@ struct Chorus
     T state[2] {};
     bool on = false;
 
-    void sync (qmrk_dsp::ChorusStage<float>& c, bool nowOn)
+    void set (T loopFeedback, T depthMs, T predelayMs, bool nowOn)
     {
-        feedback.set (c.feedback.getValue (false) / 100);
-        depth.set (c.depth.getValue (false));
-        predelay.set (c.predelay.getValue (false));
-        lfo.sync (c.oscillator);
+        feedback.set (loopFeedback);
+        depth.set (depthMs);
+        predelay.set (predelayMs);
 
         // Switching a stage off resets it.
         if (std::exchange (on, nowOn) && !nowOn)
@@ -214,9 +209,12 @@ struct Reference
         for (auto* ramp : ramps())
             ramp->steps = steps;
 
-        const auto& c = p.lowCut.state->coefficients;
+        // A second-order Butterworth high-pass at 110 Hz for this rate, normalised by a0.
+        const auto K = std::tan (juce::MathConstants<double>::pi * 110.0 / sampleRate);
+        const auto c = 1.0 / (1.0 + std::sqrt (2.0) * K + K * K);
+        const double design[] { c, -2.0 * c, c, 2.0 * c * (K * K - 1.0), c * (1.0 - std::sqrt (2.0) * K + K * K) };
         for (size_t k = 0; k < 5; ++k)
-            lowCut[k] = static_cast<T> (c[static_cast<int> (k)]);
+            lowCut[k] = static_cast<T> (design[k]);
 
         // Prepared: every ramp at its target.
         sync();
@@ -237,18 +235,44 @@ struct Reference
         return all;
     }
 
+    /** The host value of a parameter: 0..1, 1..12 for PLayers, 0/1 for a switch. */
+    T host (const char* id) const { return static_cast<T> (processor.getModel().getRawParameterValue (id)->load()); }
+
+    // Every stage setting from the host values, with the mappings of the design.
     void sync()
     {
-        delayMs.set (processor.driver.delay.getValue (false));
-        driverFeedback.set (processor.driver.feedback.getValue (false) / 100);
-        stereo = processor.driver.stereo.isOn();
-        panLfo.sync (processor.driver.panner.oscillator);
-        phaser.sync (processor.chain.phaser);
-        finalPhaser.sync (processor.chain.finalPhaser);
-        chorusA.sync (processor.chain.chorusA, processor.chain.chorusAOn.isOn());
-        chorusB.sync (processor.chain.chorusB, processor.chain.chorusBOn.isOn());
-        mix.set (processor.mixer.mix.getValue (false) / 100);
-        gainDb.set (processor.output.gain.getValue (false));
+        const auto period = [] (T x, T low, T high) { return low + (high - low) * std::pow (x, T (1.8)); };
+        const auto stereoOn = host ("Stereo") != T();
+        const auto half = stereoOn ? T (0.5) : T();
+        const auto sine = host ("OscEnabled") != T();
+
+        const auto delay = T (5) + T (95) * host ("DriverDelay");
+        delayMs.set (delay);
+        driverFeedback.set (host ("DriverFeedback"));
+        stereo = stereoOn;
+        panLfo.set (T (2) * delay / T (1000), T(), T(), sine);
+
+        phaser.set (T (20) * std::pow (T (1000), host ("PFreq")), T (6) * host ("PRange"), T (0.5) * host ("TFeedback"),
+                    host ("TFeedbackTexture"), 2 * static_cast<int> (host ("PLayers")));
+        phaser.lfo.set (period (host ("PPeriod"), T (0.1), T (4)), half, T(), sine);
+
+        finalPhaser.set (T (22), T (0.5), T(), T(), 2);
+        finalPhaser.lfo.set (T (0.012), T(), half, sine);
+
+        for (const auto stage : { 0, 1 })
+        {
+            auto& chorus = stage == 0 ? chorusA : chorusB;
+            const auto id = [stage] (const char* kind) { return juce::String (kind) + (stage == 0 ? "_a" : "_b"); };
+            const auto value = [&] (const char* kind) { return host (id (kind).toRawUTF8()); };
+            const auto predelay = value ("CPredelay");
+            chorus.lfo.set (period (value ("CPeriod"), T (0.01), T (4)), stage == 0 ? half : T(),
+                            stage == 0 ? T() : half, sine);
+            chorus.set (value ("CFeedback"), T (24) * std::pow (value ("CDepth"), T (1.35)),
+                        T (0.1) + T (499.9) * predelay * predelay, value ("CEnabled") != T());
+        }
+
+        mix.set (host ("Mix"));
+        gainDb.set (T (-24) + T (48) * host ("OutputGain"));
     }
 
     // Processes one host block in place, after reading the settings the block starts with.
