@@ -2,6 +2,7 @@
 
 #include "FactoryLibrary.h"
 #include "PluginEditor.h"
+#include "TailEstimate.h"
 
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -19,7 +20,7 @@ PluginProcessor::PluginProcessor()
     model.addParameterListeners (this);
 
     configureChain();
-    lowCut.state = juce::dsp::IIR::Coefficients<float>::makeHighPass (lowCutSampleRate, lowCutFrequency);
+    lowCut.state = juce::dsp::IIR::Coefficients<float>::makeHighPass (defaultSampleRate, lowCutFrequency);
 
     presetManager.initialise (FactoryLibrary::get());
     applyAllParameters();
@@ -54,7 +55,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     driver.prepareLocked (spec);
     chain.prepareLocked (spec);
 
-    // Coefficients stay those computed for 44100 Hz: the filters only get their count and state.
+    // The cutoff stays at 110 Hz whatever the rate. The filters share this one coefficient set;
+    // it is rewritten in place, since each filter holds on to the object it was made with.
+    const auto usableRate = std::isfinite (sampleRate) && sampleRate > 8.0 * lowCutFrequency;
+    *lowCut.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (usableRate ? sampleRate : defaultSampleRate,
+                                                                        lowCutFrequency);
     lowCut.prepare (spec);
     lowCut.reset();
     lowCutResetPending = false;
@@ -134,7 +139,36 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::Mid
 
 double PluginProcessor::getTailLengthSeconds() const
 {
-    return 0.0;
+    // Hosts ask again whenever they need it (before a bounce, when deciding to suspend on silence),
+    // so it always follows the current settings. The targets are read, not the ramps: a ramp ends
+    // within 0.1 s, and the value it heads for is the one that stays.
+    const auto phaserSettings = [] (const qmrk_dsp::Phaser<float>& p)
+    {
+        return TailEstimate::Phaser { p.centerFreq.getTarget(), p.range.getTarget(),
+                                      juce::jmin (p.feedback.getTarget() / 100.0,
+                                                  static_cast<double> (qmrk_dsp::Phaser<float>::maxLoopGain)),
+                                      static_cast<int> (p.stages.getTarget()) };
+    };
+    const auto chorusSettings = [this] (const qmrk_dsp::ChorusStage<float>& c, const qmrk_dsp::BoolArg<float>& on)
+    {
+        return TailEstimate::Chorus { on.getTarget() != 0.0f, c.predelay.getTarget(), c.depth.getTarget(),
+                                      c.getMaxDelayMs(), c.feedback.getTarget() / 100.0 };
+    };
+    const auto gainDb = juce::jmax (output.gain.getTarget(), output.gain.getCurrentValue());
+
+    TailEstimate::Settings settings;
+    settings.driverDelayMs = juce::jmax (driver.delay.getTarget(), driver.delay.getCurrentValue());
+    settings.driverFeedback = driver.feedback.getTarget() / 100.0;
+    settings.autoPan = driver.stereo.getTarget() != 0.0f;
+    settings.sweeping = oscSwitch.getTarget() != 0.0f;
+    settings.phaser = phaserSettings (chain.phaser);
+    settings.finalPhaser = phaserSettings (chain.finalPhaser);
+    settings.choruses = { chorusSettings (chain.chorusA, chain.chorusAOn),
+                          chorusSettings (chain.chorusB, chain.chorusBOn) };
+    settings.lowCutHz = lowCutFrequency;
+    settings.mix = juce::jmax (mixer.mix.getTarget(), mixer.mix.getCurrentValue()) / 100.0;
+    settings.outputGain = juce::Decibels::decibelsToGain (static_cast<double> (gainDb), -100.0);
+    return TailEstimate::seconds (settings);
 }
 bool PluginProcessor::acceptsMidi() const
 {

@@ -20,7 +20,8 @@ public:
     static constexpr int presetShift = 13;
     static constexpr const char* productNameWithoutVersion = "Tanglewave";
     static constexpr const char* pluginCode = "Tw10";
-    static constexpr double lowCutSampleRate = 44100.0;
+    /** The rate assumed until the host prepares the processor. */
+    static constexpr double defaultSampleRate = 44100.0;
     static constexpr float lowCutFrequency = 110.0f;
     /** How often label refreshes and modified marks from other threads reach the message thread. */
     static constexpr int messageDrainIntervalMs = 30;

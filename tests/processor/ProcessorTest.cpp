@@ -56,7 +56,6 @@ TEST_F (ProcessorTest, ReportsTheFixedHostProperties)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_EQ (processor.getLatencySamples(), 0);
@@ -115,14 +114,35 @@ TEST_F (ProcessorTest, FirstBypassedBlockAfterProcessingResetsEveryStage)
     EXPECT_LT (maxAbsDifference (a, b), 1.0e-5f);
 }
 
-TEST_F (ProcessorTest, LowCutCutoffScalesWithTheHostRate)
+TEST_F (ProcessorTest, LowCutSitsAt110HzAtEveryRate)
 {
-    PluginProcessor processor;
-    const auto& coefficients = *processor.lowCut.state;
-    // Computed once for 44100 Hz: at 48 kHz the -3 dB point moves to 110 * 48000 / 44100 Hz.
-    EXPECT_NEAR (coefficients.getMagnitudeForFrequency (110.0 * 48000.0 / 44100.0, 48000.0), std::sqrt (0.5), 1.0e-3);
-    EXPECT_NEAR (coefficients.getMagnitudeForFrequency (110.0, 44100.0), std::sqrt (0.5), 1.0e-3);
-    EXPECT_LT (coefficients.getMagnitudeForFrequency (20.0, 44100.0), 0.05);
+    // Measured through the filters the block path runs: a tone 1 % below 110 Hz must come out
+    // below -3 dB and one 1 % above it above -3 dB (a high-pass rises through its cutoff).
+    const auto gainAt = [] (PluginProcessor& p, double hz, double rate)
+    {
+        const auto n = static_cast<int> (rate * 2.0);
+        juce::AudioBuffer<float> tone (2, n);
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                tone.setSample (ch, i,
+                                static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)));
+        const auto before = tone.getRMSLevel (0, n / 2, n / 2);
+        juce::dsp::AudioBlock<float> block (tone);
+        p.lowCut.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return tone.getRMSLevel (0, n / 2, n / 2) / before; // steady state, whole seconds of the tone
+    };
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        PluginProcessor processor;
+        processor.prepareToPlay (rate, 512);
+        EXPECT_LT (gainAt (processor, 110.0 * 0.99, rate), std::sqrt (0.5));
+        processor.lowCut.reset();
+        EXPECT_GT (gainAt (processor, 110.0 * 1.01, rate), std::sqrt (0.5));
+        processor.lowCut.reset();
+        EXPECT_LT (gainAt (processor, 20.0, rate), 0.05) << "two poles: 20 Hz is 30 dB down";
+    }
 }
 
 TEST_F (ProcessorTest, MonoLayoutProcessesOneChannel)

@@ -69,8 +69,7 @@ TEST (RenderToolTest, RendersTheDemoWithoutInput)
     ASSERT_TRUE (audio.has_value());
     EXPECT_EQ (audio->sampleRate, demoSampleRate);
     EXPECT_EQ (audio->buffer.getNumChannels(), 2);
-    EXPECT_EQ (audio->buffer.getNumSamples(),
-               makeDemoSignal().getNumSamples() + static_cast<int> (defaultTailSeconds * demoSampleRate));
+    EXPECT_EQ (audio->buffer.getNumSamples(), makeDemoSignal().getNumSamples() + defaultTailSamples (demoSampleRate));
     EXPECT_GT (audio->buffer.getRMSLevel (0, 0, audio->buffer.getNumSamples()), 0.01f);
 }
 

@@ -1,3 +1,4 @@
+#include "PluginProcessor.h"
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,13 @@ juce::StringArray listFolder (const juce::File& folder)
 juce::String path (const juce::File& file)
 {
     return file.getFullPathName();
+}
+
+int defaultTailSamples (double sampleRate)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (sampleRate, 512);
+    return static_cast<int> (std::ceil (processor.getTailLengthSeconds() * sampleRate));
 }
 
 } // namespace tw::render::test

@@ -45,4 +45,8 @@ void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer,
 
 [[nodiscard]] juce::String path (const juce::File& file);
 
+/** The tail the effect reports for the "Default" preset at this rate, in whole samples (rounded
+    up): what a render without --tail appends. */
+[[nodiscard]] int defaultTailSamples (double sampleRate);
+
 } // namespace tw::render::test

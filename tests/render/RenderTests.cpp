@@ -40,7 +40,7 @@ struct LengthCase
     int numChannels;
     double sampleRate;
     int numSamples;
-    const char* tail; // nullptr: the default
+    const char* tail; // nullptr: the default, the tail the effect reports
     int expectedTailSamples;
 };
 
@@ -49,7 +49,7 @@ TEST_F (RenderTest, OutputHasTheInputsChannelsRateAndLengthPlusTail)
     const LengthCase cases[] {
         { 1, 44100.0, 11025, "0.5", 22050 },
         { 2, 48000.0, 4800, "0", 0 },
-        { 2, 44100.0, 1000, nullptr, 88200 },
+        { 2, 44100.0, 1000, nullptr, defaultTailSamples (44100.0) },
         { 1, 22050.0, 777, "0.25", 5513 }, // 5512.5 rounds up
     };
 

@@ -1,4 +1,5 @@
 #include "Renderer.h"
+#include "TailEstimate.h"
 
 #include "DemoSignal.h"
 #include "PluginProcessor.h"
@@ -52,8 +53,8 @@ struct Options
     std::optional<juce::String> presetFile;
     juce::StringArray settings;
     int blockSize = defaultBlockSize;
-    double tailSeconds = defaultTailSeconds;
-    int bitDepth = 0; // 0: the output format's default
+    std::optional<double> tailSeconds; // nothing: the tail the effect reports for its settings
+    int bitDepth = 0;                  // 0: the output format's default
 };
 
 /** The whole text as a finite number, or nothing. */
@@ -748,7 +749,18 @@ Outcome runRender (const Options& options, std::ostream& out, std::ostream& err,
     processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     processor.prepareToPlay (sampleRate, options.blockSize);
 
-    const auto tailSamples = static_cast<juce::int64> (std::llround (options.tailSeconds * sampleRate));
+    // Without --tail, as long as the effect says its echoes ring on for these settings, the time a
+    // host would give it; a setting that never decays gets the longest tail the effect reports.
+    auto tailSeconds = options.tailSeconds.value_or (processor.getTailLengthSeconds());
+    if (!std::isfinite (tailSeconds))
+    {
+        tailSeconds = TailEstimate::maximumSeconds;
+        err << toolName << ": note: these settings ring on without end; rendering " << juce::String (tailSeconds, 0)
+            << " s of tail (--tail sets another length)\n";
+    }
+    // A reported tail is a bound: rounded up, never cut short.
+    const auto tailSamples = static_cast<juce::int64> (options.tailSeconds ? std::llround (tailSeconds * sampleRate)
+                                                                           : std::ceil (tailSeconds * sampleRate));
     RenderReport report;
     {
         // Written beside the target and moved over it only when complete, so a failed run leaves
@@ -787,7 +799,7 @@ Outcome runRender (const Options& options, std::ostream& out, std::ostream& err,
 
     out << toolName << ": " << input->describe() << " -> " << quoted (outputPath) << " ["
         << (numChannels == 1 ? "mono" : "stereo") << ", " << juce::String (sampleRate, 0) << " Hz, "
-        << juce::String (audioSeconds, 2) << " s with " << juce::String (options.tailSeconds, 2) << " s tail, "
+        << juce::String (audioSeconds, 2) << " s with " << juce::String (tailSeconds, 2) << " s tail, "
         << "preset \"" << presetName << "\""
         << (options.settings.isEmpty() ? juce::String() : " + " + juce::String (options.settings.size()) + " --set")
         << "] input " << report.inputLevel.describe() << "; output " << report.outputLevel.describe() << "; "
@@ -851,7 +863,9 @@ juce::String getUsage()
          << "  --block N           processes blocks of N samples, the last one shorter (1 to " << maxBlockSize
          << ", default " << defaultBlockSize << ")\n"
          << "  --tail SECONDS      renders this long past the end of INPUT so echoes ring out (0 to "
-         << juce::String (maxTailSeconds) << ", default " << juce::String (defaultTailSeconds) << ")\n"
+         << juce::String (maxTailSeconds) << "; default: the tail the\n"
+         << "                      effect reports for its settings, the time for its echoes to fall\n"
+         << "                      below -90 dB)\n"
          << "  --bits N            output sample size: 16, 24 or 32 (32-bit is float, WAV only)\n"
          << "  --list-presets      prints the factory presets by category and exits\n"
          << "  --list-parameters   prints the parameters in host order with their ranges, values and\n"

@@ -12,7 +12,6 @@ inline constexpr const char* toolName = "tanglewave-render";
 
 inline constexpr int defaultBlockSize = 512;
 inline constexpr int maxBlockSize = 65536;
-inline constexpr double defaultTailSeconds = 2.0;
 inline constexpr double maxTailSeconds = 600.0;
 inline constexpr double minSampleRate = 8000.0;
 inline constexpr double maxSampleRate = 384000.0;

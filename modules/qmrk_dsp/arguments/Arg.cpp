@@ -7,6 +7,7 @@ Arg<SampleType>::Arg (SampleType minimumValue, SampleType maximumValue, SampleTy
     , maximum (maximumValue)
     , smoother (initialValue)
     , value (initialValue)
+    , targetValue (initialValue)
     , normalisedValue (SampleType())
     , name (labelName)
     , unit (labelUnit)
@@ -74,6 +75,7 @@ void Arg<SampleType>::setValue (SampleType x, bool normalised, bool immediate)
     }
 
     smoother.setTargetValue (v);
+    targetValue.store (smoother.getTargetValue());
 
     // With a ramp length of 0 the smoother jumps; the published values must follow it.
     if (!smoother.isSmoothing())
@@ -332,6 +334,7 @@ template <typename SampleType>
 void Arg<SampleType>::jumpTo (SampleType plain) noexcept
 {
     smoother.setCurrentAndTargetValue (plain);
+    targetValue.store (plain);
     publish (plain);
 }
 

@@ -74,6 +74,7 @@ public:
 
     /** The last published values; lock-free. */
     [[nodiscard]] SampleType getCurrentValue() const noexcept { return value.load(); }
+    [[nodiscard]] SampleType getTarget() const noexcept { return targetValue.load(); }
     [[nodiscard]] SampleType getDspValue() const noexcept { return dspValue.load(); }
 
     //==============================================================================
@@ -148,6 +149,7 @@ private:
 
     juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> smoother;
     std::atomic<SampleType> value;
+    std::atomic<SampleType> targetValue;
     std::atomic<SampleType> normalisedValue;
     bool fixed = false;
     juce::String name, unit;
