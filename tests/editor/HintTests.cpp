@@ -98,7 +98,6 @@ TEST_F (Hints, PlacesWithoutAHintShowTheDefaultText)
     auto& line = ed().getHintLine();
     EXPECT_EQ (line.getHintFor (nullptr), defaultHint);
     EXPECT_EQ (line.getHintFor (&ed()), defaultHint) << "the bare editor background";
-    EXPECT_EQ (line.getHintFor (tabs().getTabbedButtonBar().getTabButton (1)), defaultHint);
     EXPECT_EQ (line.getHintFor (&line.getToggleSuite().button), defaultHint);
     EXPECT_EQ (line.getHintFor (&line.getToggleSuite().label), defaultHint);
 
@@ -110,6 +109,39 @@ TEST_F (Hints, PlacesWithoutAHintShowTheDefaultText)
     juce::Slider stranger;
     stranger.setHelpText ("Somebody else's knob.");
     EXPECT_EQ (line.getHintFor (&stranger), defaultHint);
+}
+
+TEST_F (Hints, WhatLiesUnderTheMouseShowsTheHintOfItsControl)
+{
+    // Hit-tested as the mouse finds them: a combo box is covered by its own label, a tab bar by
+    // its buttons, a knob's suite by its label and slider.
+    ed().setVisible (true); // hit-testing finds nothing in a hidden window
+    auto& line = ed().getHintLine();
+    const std::pair<juce::Component*, const char*> cases[] = {
+        { &bar().presetComponent, "Save (ctrl+s) and load presets." },
+        { tabs().getTabbedButtonBar().getTabButton (1), "Effect stage control options." },
+        { &bar().presetScroller.getRightButton(), "Next preset." },
+        { &bar().clearButton, "Clear buffers/silence feedback." },
+        { &cellOf (OutputGain, -1).control(), "Output gain. (fine tune hold ctrl)" },
+        { &cellOf (OutputGain, -1).label(), "Output gain. (fine tune hold ctrl)" },
+        { &cellOf (CPredelay, 0).control(), "Stage C|a: delay. (fine tune hold ctrl)" },
+        { ed().getFooter().getLink (1), "Go to share music web page." },
+    };
+
+    for (const auto& [component, hint] : cases)
+    {
+        SCOPED_TRACE (hint);
+        const auto inside = ed().getLocalPoint (component, component->getLocalBounds().getCentre());
+        auto* under = ed().getComponentAt (inside);
+        ASSERT_NE (under, nullptr);
+        EXPECT_TRUE (under == component || component->isParentOf (under));
+        EXPECT_EQ (line.getHintFor (under), hint);
+    }
+
+    auto* overBrowser = ed().getComponentAt (
+        ed().getLocalPoint (&bar().presetComponent, bar().presetComponent.getLocalBounds().getCentre()));
+    EXPECT_NE (overBrowser, &bar().presetComponent) << "the box's own label lies on top of it";
+    EXPECT_EQ (overBrowser->getHelpText(), juce::String());
 }
 
 TEST_F (Hints, TheToggleSwitchesHintsOffAndOn)

@@ -40,8 +40,13 @@ juce::String TipDisplayComponent::getHintFor (const juce::Component* component) 
     if (component != window && !window->isParentOf (component))
         return defaultHint;
 
-    const auto help = component->getHelpText();
-    return help.isNotEmpty() ? help : defaultHint;
+    // What lies under the mouse is often a part of a control (the label that covers a combo box,
+    // a tab bar's buttons), so the hint is the nearest one up the chain, short of the editor.
+    for (auto* c = component; c != nullptr && c != getParentComponent() && c != window; c = c->getParentComponent())
+        if (const auto help = c->getHelpText(); help.isNotEmpty())
+            return help;
+
+    return defaultHint;
 }
 
 void TipDisplayComponent::showHintFor (const juce::Component* component)

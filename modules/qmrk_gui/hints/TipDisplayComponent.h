@@ -27,7 +27,8 @@ public:
         Safe to call more than once. */
     void stopPolling();
 
-    /** Message thread, or with the message manager locked: the text the line shows for component. */
+    /** Message thread, or with the message manager locked: the text the line shows for component,
+        the help text of the component or of its nearest ancestor inside this window that has one. */
     [[nodiscard]] juce::String getHintFor (const juce::Component* component) const;
 
     /** Message thread, or with the message manager locked: shows the hint of component, unless the
