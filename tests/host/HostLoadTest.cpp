@@ -215,7 +215,7 @@ TEST_P (HostedPlugin, DelaysAClickOnTheFullyWetPath)
             ASSERT_NEAR (buffer.getSample (ch, i), 0.0f, 1.0e-6f)
                 << "the click left the wet path early on channel " << ch << ", sample " << i;
 
-    // The click comes out within the longest path (driver delay, chorus delays, sweeps): a second.
+    // The longest path, 100 ms of driver delay and 524 ms of chorus delay, ends well within a second.
     double energy = 0.0;
     for (int b = 0; b * blockSize < static_cast<int> (sampleRate); ++b)
     {
