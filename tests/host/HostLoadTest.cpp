@@ -1,6 +1,8 @@
 // Loads the built VST3 and LV2 bundles through JUCE's own hosting code, as a DAW would.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ModelTree.h"
@@ -66,6 +68,14 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == name)
+            return p;
+    return nullptr;
+}
 
 juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
 {
@@ -157,34 +167,72 @@ TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
         layoutOf (juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1())));
 }
 
-TEST_P (HostedPlugin, ProcessesABlock)
+// Fully wet, the output is the wet path alone, and the wet path begins with the driver delay of
+// 5 to 100 ms: a click at the start of a block cannot reach the output before 5 ms have passed,
+// whatever the preset, yet it must come out later (the output gain never goes below -24 dB).
+TEST_P (HostedPlugin, DelaysAClickOnTheFullyWetPath)
 {
+    constexpr double shortestDriverDelaySeconds = 0.005;
+    constexpr double argumentRampSeconds = 0.1;
+    const auto silentSamples = static_cast<int> (shortestDriverDelaySeconds * sampleRate); // 220
+
+    auto* mix = findParameter (*instance, "Mix");
+    ASSERT_NE (mix, nullptr);
+
     instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int i = 0; i < blockSize; ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.setSample (ch, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
-
     juce::MidiBuffer midi;
-    for (int b = 0; b < 8; ++b)
+    // Processes the buffer in place; whether every output sample is finite.
+    auto runBlock = [&]
+    {
         instance->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                if (!std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+        return true;
+    };
+
+    // A host hands the change over with the next block and the mix then ramps: silence carries
+    // it through the whole ramp and leaves the stages silent.
+    mix->setValueNotifyingHost (1.0f);
+    const auto rampBlocks = static_cast<int> (std::ceil (argumentRampSeconds * sampleRate / blockSize)) + 1;
+    for (int b = 0; b < rampBlocks; ++b)
+    {
+        buffer.clear();
+        ASSERT_TRUE (runBlock());
+    }
+
+    buffer.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.setSample (ch, 0, 1.0f);
+    ASSERT_TRUE (runBlock());
 
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
-    EXPECT_GT (buffer.getMagnitude (0, blockSize), 0.0f);
+        for (int i = 0; i < silentSamples; ++i)
+            ASSERT_NEAR (buffer.getSample (ch, i), 0.0f, 1.0e-6f)
+                << "the click left the wet path early on channel " << ch << ", sample " << i;
+
+    // The longest path, 100 ms of driver delay and 524 ms of chorus delay, ends well within a second.
+    double energy = 0.0;
+    for (int b = 0; b * blockSize < static_cast<int> (sampleRate); ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                energy += juce::square (static_cast<double> (buffer.getSample (ch, i)));
+        buffer.clear();
+        ASSERT_TRUE (runBlock());
+    }
+    EXPECT_GT (energy, 1.0e-6);
 
     instance->releaseResources();
 }
 
 TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
 {
-    juce::AudioProcessorParameter* mix = nullptr;
-    for (auto* p : instance->getParameters())
-        if (p->getName (64) == "Mix")
-            mix = p;
+    auto* mix = findParameter (*instance, "Mix");
     ASSERT_NE (mix, nullptr);
 
     // Hosts hand parameter changes to an LV2 plug-in while it runs: run a block on each side.
@@ -211,13 +259,9 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
 
     runABlock (*second);
 
-    for (auto* p : second->getParameters())
-    {
-        if (p->getName (64) == "Mix")
-        {
-            EXPECT_NEAR (p->getValue(), 0.25f, 1.0e-4f);
-        }
-    }
+    auto* restoredMix = findParameter (*second, "Mix");
+    ASSERT_NE (restoredMix, nullptr);
+    EXPECT_NEAR (restoredMix->getValue(), 0.25f, 1.0e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,

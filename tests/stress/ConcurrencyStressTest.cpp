@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "PluginProcessor.h"
 #include "TestHelpers.h"
@@ -36,6 +37,49 @@ std::vector<qmrk_gui::PresetManager::FactoryPreset*> factoryPresets (qmrk_gui::P
             presets.push_back (preset);
     return presets;
 }
+
+/** The test's own threads, stopped and joined however the test body ends: a failed assertion
+    returns early, and a joinable std::thread left behind would end the process. */
+class ThreadGroup
+{
+public:
+    explicit ThreadGroup (std::atomic<bool>& stopFlag) noexcept
+        : stop (stopFlag)
+    {
+    }
+    ~ThreadGroup() { stopAndJoin(); }
+
+    ThreadGroup (const ThreadGroup&) = delete;
+    ThreadGroup& operator= (const ThreadGroup&) = delete;
+
+    template <typename Body>
+    void start (Body body)
+    {
+        threads.emplace_back (
+            [this, body = std::move (body)]() mutable
+            {
+                body();
+                --running;
+            });
+        ++running;
+    }
+
+    // A thread may be waiting for the message thread (this one), which keeps dispatching for it.
+    void stopAndJoin()
+    {
+        stop = true;
+        while (running.load() > 0)
+            tw::test::pumpMessages (5);
+        for (auto& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+private:
+    std::atomic<bool>& stop;
+    std::atomic<int> running { 0 };
+    std::vector<std::thread> threads;
+};
 
 bool allFinite (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
@@ -67,8 +111,11 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
     std::atomic<bool> stop { false };
     std::atomic<bool> nonFinite { false };
     std::atomic<int> blocksProcessed { 0 }, bypassedBlocks { 0 }, automationRounds { 0 };
+    std::atomic<int> hostSaves { 0 }, hostRestores { 0 }, hostInstances { 0 };
+    // After everything the threads use, so that it is destroyed, and joins them, first.
+    ThreadGroup threads (stop);
 
-    std::thread audioThread (
+    threads.start (
         [&]
         {
             juce::Random random (1);
@@ -99,7 +146,7 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
         });
 
     // Hosts set a parameter's value and then tell its listeners, from their own thread.
-    std::thread automationThread (
+    threads.start (
         [&]
         {
             juce::Random random (2);
@@ -119,9 +166,7 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
 
     // A host saving and restoring the session from a thread of its own, as hosts without a run
     // loop for the plug-in do (JUCE then runs its own message thread beside them).
-    std::atomic<int> hostSaves { 0 }, hostRestores { 0 }, hostInstances { 0 };
-    std::atomic<bool> hostDone { false };
-    std::thread hostThread (
+    threads.start (
         [&]
         {
             while (!stop.load())
@@ -142,7 +187,6 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
                 }
                 std::this_thread::sleep_for (std::chrono::milliseconds (7));
             }
-            hostDone = true;
         });
 
     MessageThreadCounts counts;
@@ -193,14 +237,7 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
         tw::test::pumpMessages (5);
     }
     editor.reset();
-
-    stop = true;
-    audioThread.join();
-    automationThread.join();
-    // The host thread may be waiting for the message thread, which must keep dispatching for it.
-    while (!hostDone.load())
-        tw::test::pumpMessages (5);
-    hostThread.join();
+    threads.stopAndJoin();
 
     EXPECT_FALSE (nonFinite.load());
     // Each kind of work really ran alongside the others.
