@@ -140,8 +140,8 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::Mid
 double PluginProcessor::getTailLengthSeconds() const
 {
     // Hosts ask again whenever they need it (before a bounce, when deciding to suspend on silence),
-    // so it always follows the current settings. The targets are read, not the ramps: a ramp ends
-    // within 0.1 s, and the value it heads for is the one that stays.
+    // so it always follows the current settings: the values the arguments head for, plus the
+    // length of a ramp while one is still on its way there.
     const auto phaserSettings = [] (const qmrk_dsp::Phaser<float>& p)
     {
         return TailEstimate::Phaser { p.centerFreq.getTarget(), p.range.getTarget(),
@@ -149,15 +149,14 @@ double PluginProcessor::getTailLengthSeconds() const
                                                   static_cast<double> (qmrk_dsp::Phaser<float>::maxLoopGain)),
                                       static_cast<int> (p.stages.getTarget()) };
     };
-    const auto chorusSettings = [this] (const qmrk_dsp::ChorusStage<float>& c, const qmrk_dsp::BoolArg<float>& on)
+    const auto chorusSettings = [] (const qmrk_dsp::ChorusStage<float>& c, const qmrk_dsp::BoolArg<float>& on)
     {
         return TailEstimate::Chorus { on.getTarget() != 0.0f, c.predelay.getTarget(), c.depth.getTarget(),
                                       c.getMaxDelayMs(), c.feedback.getTarget() / 100.0 };
     };
-    const auto gainDb = juce::jmax (output.gain.getTarget(), output.gain.getCurrentValue());
 
     TailEstimate::Settings settings;
-    settings.driverDelayMs = juce::jmax (driver.delay.getTarget(), driver.delay.getCurrentValue());
+    settings.driverDelayMs = driver.delay.getTarget();
     settings.driverFeedback = driver.feedback.getTarget() / 100.0;
     settings.autoPan = driver.stereo.getTarget() != 0.0f;
     settings.sweeping = oscSwitch.getTarget() != 0.0f;
@@ -166,9 +165,21 @@ double PluginProcessor::getTailLengthSeconds() const
     settings.choruses = { chorusSettings (chain.chorusA, chain.chorusAOn),
                           chorusSettings (chain.chorusB, chain.chorusBOn) };
     settings.lowCutHz = lowCutFrequency;
-    settings.mix = juce::jmax (mixer.mix.getTarget(), mixer.mix.getCurrentValue()) / 100.0;
-    settings.outputGain = juce::Decibels::decibelsToGain (static_cast<double> (gainDb), -100.0);
-    return TailEstimate::seconds (settings);
+    settings.mix = mixer.mix.getTarget() / 100.0;
+    settings.outputGain = juce::Decibels::decibelsToGain (static_cast<double> (output.gain.getTarget()), -100.0);
+
+    const std::initializer_list<const qmrk_dsp::Arg<float>*> shaping {
+        &driver.delay,          &driver.feedback,         &mixer.mix,
+        &output.gain,           &chain.phaser.centerFreq, &chain.phaser.range,
+        &chain.phaser.feedback, &chain.chorusA.feedback,  &chain.chorusA.predelay,
+        &chain.chorusA.depth,   &chain.chorusB.feedback,  &chain.chorusB.predelay,
+        &chain.chorusB.depth,
+    };
+    const auto ramping = std::any_of (shaping.begin(), shaping.end(),
+                                      [] (auto* arg) { return arg->getCurrentValue() != arg->getTarget(); });
+
+    const auto seconds = TailEstimate::seconds (settings);
+    return ramping ? juce::jmin (seconds + qmrk_dsp::Arg<float>::rampSeconds, TailEstimate::maximumSeconds) : seconds;
 }
 bool PluginProcessor::acceptsMidi() const
 {

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ModelTree.h"
+#include "PluginProcessor.h"
 
 namespace
 {
@@ -50,6 +51,7 @@ struct FormatCase
     Loader load;
     bool hostSupportsMono;
     bool hostKeepsOrderAndTexts;
+    bool hostAsksForTheTail; // VST3 carries it in samples; LV2 has no tail
 };
 
 void PrintTo (const FormatCase& c, std::ostream* os)
@@ -90,7 +92,20 @@ TEST_P (HostedPlugin, ReportsIdentityAndFixedProperties)
 {
     EXPECT_EQ (instance->getName(), "Tanglewave_v1-0");
     EXPECT_EQ (instance->getPluginDescription().manufacturerName, "Quillmark");
-    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    if (GetParam().hostAsksForTheTail)
+    {
+        // The host gets the tail the processor reports for its settings (the default preset here),
+        // as whole samples.
+        PluginProcessor local;
+        local.prepareToPlay (sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize); // both at the end of every ramp
+        EXPECT_GT (local.getTailLengthSeconds(), 0.0);
+        EXPECT_NEAR (instance->getTailLengthSeconds(), local.getTailLengthSeconds(), 1.0 / sampleRate);
+    }
+    else
+    {
+        EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    }
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_LE (instance->getNumPrograms(), 1);
@@ -265,6 +280,6 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
-                          ::testing::Values (FormatCase { "VST3", loadVst3, true, true },
-                                             FormatCase { "LV2", loadLv2, false, false }),
+                          ::testing::Values (FormatCase { "VST3", loadVst3, true, true, true },
+                                             FormatCase { "LV2", loadLv2, false, false, false }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
