@@ -18,10 +18,24 @@ set(TW_INSTALL_VST3_DIR "lib/vst3")
 set(TW_INSTALL_LV2_DIR "lib/lv2")
 set(TW_INSTALL_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/tanglewave")
 
-# Folders that the rules below create implicitly (usr/lib, usr/share/doc, ...) do not depend on
-# the umask of whoever installs or packages.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# CMake creates the folders on the way to a destination with mkdir, which the installer's umask
+# trims (a root umask of 077 would leave lib/vst3 or a staged usr/ unreadable to users, and the
+# package would carry that). Before the first rule, note which of those folders do not exist yet;
+# after the last, open up exactly those, so folders that were already there keep their modes.
+# A rule with a new destination adds it here.
+set(tw_install_destinations
+    "${TW_INSTALL_VST3_DIR}" "${TW_INSTALL_LV2_DIR}" "${CMAKE_INSTALL_BINDIR}" "${TW_INSTALL_DOC_DIR}")
+install(CODE "set(tw_install_destinations \"${tw_install_destinations}\")")
+install(CODE [[
+    set(tw_created_folders)
+    foreach(destination IN LISTS tw_install_destinations)
+        set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${destination}")
+        while(NOT IS_DIRECTORY "${folder}")
+            list(APPEND tw_created_folders "${folder}")
+            get_filename_component(folder "${folder}" DIRECTORY)
+        endwhile()
+    endforeach()
+]])
 
 # A bundle is copied whole from the folder JUCE builds it in (the one its copy-after-build step
 # would use). The module inside must stay executable; everything else is plain data.
@@ -40,21 +54,26 @@ tw_install_bundle(Tanglewave_VST3 "${TW_INSTALL_VST3_DIR}")
 tw_install_bundle(Tanglewave_LV2 "${TW_INSTALL_LV2_DIR}")
 install(TARGETS Tanglewave_Standalone tw_render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# The documents that ship with the package, one per line, relative to the source folder.
+# The documents that ship with the package, one per line (paths in the source folder).
 set(tw_doc_files
     README.md
     CHANGELOG.md
     docs/copyright
     Resources/Fonts/CourierPrime-OFL.txt
     Resources/Fonts/SourceCodePro-OFL.txt)
-# These ship only once they exist in the source folder (the user manual and its figures);
-# CONFIGURE_DEPENDS picks up a newly added file at the next build.
-file(GLOB tw_optional_doc_files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+# These ship only once they exist (the user manual and its figures); CONFIGURE_DEPENDS picks up
+# a newly added file at the next build.
+file(GLOB tw_optional_doc_files CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/docs/manual.md"
     "${PROJECT_SOURCE_DIR}/docs/*.svg")
-list(TRANSFORM tw_doc_files PREPEND "${PROJECT_SOURCE_DIR}/")
-list(TRANSFORM tw_optional_doc_files PREPEND "${PROJECT_SOURCE_DIR}/")
 install(FILES ${tw_doc_files} ${tw_optional_doc_files} DESTINATION "${TW_INSTALL_DOC_DIR}")
+
+install(CODE [[
+    if(tw_created_folders)
+        file(CHMOD ${tw_created_folders} DIRECTORY_PERMISSIONS
+             OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+]])
 
 # The Debian package: the same install tree under /usr.
 set(CPACK_GENERATOR DEB)
@@ -79,6 +98,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TW_COMPANY_WEBSITE}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageFolders.cmake")
 # dpkg-shlibdeps turns the libraries the binaries link into versioned dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # JUCE opens the X11 libraries at run time instead of linking them, so dpkg-shlibdeps cannot see
