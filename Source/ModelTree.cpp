@@ -1,41 +1,21 @@
 #include "ModelTree.h"
 
-namespace
+const std::array<ParameterRef, ModelTree::numParameters>& ModelTree::hostOrder() noexcept
 {
-constexpr std::array<const char*, numParameterTypes> kindNames {
-    "Mix",      "OutputGain", "DriverFeedback", "DriverDelay",      "PFreq",   "PRange",
-    "PPeriod",  "PLayers",    "TFeedback",      "TFeedbackTexture", "Stereo",  "OscEnabled",
-    "CEnabled", "CFeedback",  "CPredelay",      "CDepth",           "CPeriod",
-};
-} // namespace
-
-const std::array<ParameterRef, ModelTree::numParameters>& ModelTree::hostOrder()
-{
-    static const std::array<ParameterRef, numParameters> order {
-        ParameterRef { OutputGain, -1 },
-        { Mix, -1 },
-        { DriverFeedback, -1 },
-        { DriverDelay, -1 },
-        { CEnabled, 0 },
-        { CPredelay, 0 },
-        { CDepth, 0 },
-        { CFeedback, 0 },
-        { CPeriod, 0 },
-        { CEnabled, 1 },
-        { CPredelay, 1 },
-        { CDepth, 1 },
-        { CFeedback, 1 },
-        { CPeriod, 1 },
-        { PRange, -1 },
-        { PFreq, -1 },
-        { PPeriod, -1 },
-        { PLayers, -1 },
-        { OscEnabled, -1 },
-        { Stereo, -1 },
-        { TFeedback, -1 },
-        { TFeedbackTexture, -1 },
-    };
+    static constexpr auto order = []
+    {
+        std::array<ParameterRef, numParameters> refs {};
+        for (size_t i = 0; i < refs.size(); ++i)
+            refs[i] = parameterTable[i].ref();
+        return refs;
+    }();
     return order;
+}
+
+const ParameterInfo* ModelTree::find (ParameterRef ref) noexcept
+{
+    const auto index = ParameterTable::indexOf (ref);
+    return index < 0 ? nullptr : &parameterTable[static_cast<size_t> (index)];
 }
 
 ModelTree::ModelTree (juce::AudioProcessor& owner)
@@ -49,19 +29,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout ModelTree::createParameterLa
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& ref : hostOrder())
+    for (const auto& row : parameterTable)
     {
-        const auto id = getParameterID (ref.type, ref.stage);
+        const juce::String id (row.id.data(), row.id.size());
         const juce::ParameterID versionedId { id, 0 };
 
-        if (ref.type == PLayers)
-            layout.add (
-                std::make_unique<juce::AudioParameterInt> (versionedId, id, minLayers, maxLayers, defaultLayers));
-        else if (isSwitch (ref.type))
-            layout.add (std::make_unique<juce::AudioParameterBool> (versionedId, id, true));
-        else
-            layout.add (std::make_unique<juce::AudioParameterFloat> (
-                versionedId, id, juce::NormalisableRange<float> (0.0f, 1.0f, continuousStep), continuousDefault));
+        switch (row.form)
+        {
+            case ParameterForm::layers:
+                layout.add (
+                    std::make_unique<juce::AudioParameterInt> (versionedId, id, minLayers, maxLayers, defaultLayers));
+                break;
+            case ParameterForm::toggle:
+                layout.add (std::make_unique<juce::AudioParameterBool> (versionedId, id, true));
+                break;
+            case ParameterForm::continuous:
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    versionedId, id, juce::NormalisableRange<float> (0.0f, 1.0f, continuousStep), continuousDefault));
+                break;
+        }
     }
 
     return layout;
@@ -75,12 +61,12 @@ ParameterType ModelTree::getParameterType (const juce::String& kindName)
 ParameterType ModelTree::findKind (juce::String::CharPointerType text, int length) noexcept
 {
     // Compares in place: parameter changes arrive on the audio thread, where nothing may allocate.
-    for (size_t i = 0; i < kindNames.size(); ++i)
+    for (int t = 0; t < numParameterTypes; ++t)
     {
-        const auto* name = kindNames[i];
-        if (static_cast<int> (std::strlen (name)) == length &&
-            juce::CharacterFunctions::compareUpTo (text, juce::CharPointer_ASCII (name), length) == 0)
-            return static_cast<ParameterType> (i);
+        const auto name = ParameterTable::kindName (static_cast<ParameterType> (t));
+        if (static_cast<int> (name.size()) == length &&
+            juce::CharacterFunctions::compareUpTo (text, juce::CharPointer_UTF8 (name.data()), length) == 0)
+            return static_cast<ParameterType> (t);
     }
     return numParameterTypes;
 }
@@ -88,7 +74,9 @@ ParameterType ModelTree::findKind (juce::String::CharPointerType text, int lengt
 juce::String ModelTree::getParameterID (ParameterType type, int stage)
 {
     jassert (type >= 0 && type < numParameterTypes);
-    juce::String id (kindNames[static_cast<size_t> (juce::jlimit (0, numParameterTypes - 1, static_cast<int> (type)))]);
+    const auto name = ParameterTable::kindName (
+        static_cast<ParameterType> (juce::jlimit (0, numParameterTypes - 1, static_cast<int> (type))));
+    const juce::String id (name.data(), name.size());
 
     if (stage == 0)
         return id + "_a";
@@ -107,7 +95,10 @@ ParameterRef ModelTree::resolve (const juce::String& parameterID) noexcept
 
 bool ModelTree::isSwitch (ParameterType type) noexcept
 {
-    return type == CEnabled || type == OscEnabled || type == Stereo;
+    for (const auto& row : parameterTable)
+        if (row.type == type)
+            return row.form == ParameterForm::toggle;
+    return false;
 }
 
 void ModelTree::addParameterListeners (juce::AudioProcessorValueTreeState::Listener* listener)

@@ -2,45 +2,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The parameter kinds, in the order their values are fixed. */
-enum ParameterType
-{
-    Mix = 0,
-    OutputGain,
-    DriverFeedback,
-    DriverDelay,
-    PFreq,
-    PRange,
-    PPeriod,
-    PLayers,
-    TFeedback,
-    TFeedbackTexture,
-    Stereo,
-    OscEnabled,
-    CEnabled,
-    CFeedback,
-    CPredelay,
-    CDepth,
-    CPeriod,
-    numParameterTypes // also "no kind"
-};
-
-/** A host parameter: its kind and the chorus stage it belongs to (-1 none, 0 a, 1 b). */
-struct ParameterRef
-{
-    ParameterType type;
-    int stage;
-};
+#include "ParameterTable.h"
 
 /**
-    The 22 host parameters, the state tree that mirrors them and the undo manager that records
-    changes to it. The single place that defines identifiers, host order, ranges and defaults.
+    The 22 host parameters of the parameter table, the state tree that mirrors them and the undo
+    manager that records changes to it. Ranges and defaults follow each row's form.
 */
 class ModelTree : public juce::AudioProcessorValueTreeState
 {
 public:
     static constexpr const char* stateType = "Tw10";
-    static constexpr int numParameters = 22;
+    static constexpr int numParameters = ::numParameters;
     static constexpr int minLayers = 1;
     static constexpr int maxLayers = 12;
     static constexpr int defaultLayers = 5;
@@ -48,7 +20,7 @@ public:
     static constexpr float continuousStep = 0.01f;
 
     /** Every host parameter, in the order the host lists them. */
-    static const std::array<ParameterRef, numParameters>& hostOrder();
+    static const std::array<ParameterRef, numParameters>& hostOrder() noexcept;
 
     explicit ModelTree (juce::AudioProcessor& owner);
     ~ModelTree() override;
@@ -65,6 +37,9 @@ public:
     [[nodiscard]] static ParameterRef resolve (const juce::String& parameterID) noexcept;
 
     [[nodiscard]] static bool isSwitch (ParameterType type) noexcept;
+
+    /** The table row of a parameter; nullptr for none. */
+    [[nodiscard]] static const ParameterInfo* find (ParameterRef ref) noexcept;
 
     void addParameterListeners (juce::AudioProcessorValueTreeState::Listener* listener);
     void removeParameterListeners (juce::AudioProcessorValueTreeState::Listener* listener);

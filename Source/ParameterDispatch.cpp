@@ -31,33 +31,123 @@ bool isMessageThread()
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
-// The order in which an opening editor receives every label.
-constexpr std::array<ParameterRef, ModelTree::numParameters> labelRefreshOrder {
-    ParameterRef { DriverFeedback, -1 },
-    { DriverDelay, -1 },
-    { TFeedback, -1 },
-    { Mix, -1 },
-    { OutputGain, -1 },
-    { Stereo, -1 },
-    { PFreq, -1 },
-    { PRange, -1 },
-    { PPeriod, -1 },
-    { PLayers, -1 },
-    { CPeriod, 0 },
-    { CEnabled, 0 },
-    { CFeedback, 0 },
-    { CPredelay, 0 },
-    { CDepth, 0 },
-    { CPeriod, 1 },
-    { CEnabled, 1 },
-    { CFeedback, 1 },
-    { CPredelay, 1 },
-    { CDepth, 1 },
-    { OscEnabled, -1 },
-    { TFeedbackTexture, -1 },
-};
 } // namespace
 
+//==============================================================================
+/** What each kind does to the stages, and which stage argument its label shows: with the kind's
+    rows of the parameter table, all that a parameter is. Applying never waits for the audio
+    thread: structural changes (a reset, a stage count, a shape) are requests it picks up. */
+struct PluginProcessor::KindBinding
+{
+    void (*apply) (PluginProcessor&, int stage, float value);
+    const qmrk_dsp::Arg<float>* (*shown) (const PluginProcessor&, int stage); // nullptr: a text of its own
+};
+
+namespace
+{
+using Processor = PluginProcessor;
+using Arg = const qmrk_dsp::Arg<float>*;
+} // namespace
+
+const std::array<PluginProcessor::KindBinding, numParameterTypes>& PluginProcessor::kindBindings()
+{
+    // Indexed by ParameterType; every kind has its entry.
+    static const std::array<KindBinding, numParameterTypes> bindings { {
+        /* Mix */ { [] (Processor& p, int, float x) { p.mixer.mix.setValue (x, true, false); },
+                    [] (const Processor& p, int) -> Arg { return &p.mixer.mix; } },
+        /* OutputGain */
+        { [] (Processor& p, int, float x) { p.output.gain.setValue (x, true, false); },
+          [] (const Processor& p, int) -> Arg { return &p.output.gain; } },
+        /* DriverFeedback */
+        { [] (Processor& p, int, float x) { p.driver.feedback.setValue (x, true, false); },
+          [] (const Processor& p, int) -> Arg { return &p.driver.feedback; } },
+        /* DriverDelay */
+        { [] (Processor& p, int, float x)
+          {
+              // The auto-pan sweeps once per two delay times.
+              p.driver.delay.setValue (x, true, false);
+              p.driver.panner.oscillator.getPeriod().setValue (2.0f * p.driver.delay.getValue (false) / 1000.0f, false,
+                                                               false);
+          },
+          [] (const Processor& p, int) -> Arg { return &p.driver.delay; } },
+        /* PFreq */
+        { [] (Processor& p, int, float x) { p.chain.phaser.centerFreq.setValue (x, true, false); },
+          [] (const Processor& p, int) -> Arg { return &p.chain.phaser.centerFreq; } },
+        /* PRange */
+        { [] (Processor& p, int, float x) { p.chain.phaser.range.setValue (x, true, false); },
+          [] (const Processor& p, int) -> Arg { return &p.chain.phaser.range; } },
+        /* PPeriod */
+        { [] (Processor& p, int, float x) { p.chain.phaser.oscillator.getPeriod().setValue (x, true, false); },
+          [] (const Processor& p, int) -> Arg { return &p.chain.phaser.oscillator.getPeriod(); } },
+        /* PLayers */
+        { [] (Processor& p, int, float x) { p.chain.phaser.setNumStages (2 * static_cast<int> (x)); }, nullptr },
+        /* TFeedback */
+        { [] (Processor& p, int, float x) { p.chain.phaser.feedback.setValue (x, true, false); },
+          [] (const Processor& p, int) -> Arg { return &p.chain.phaser.feedback; } },
+        /* TFeedbackTexture */
+        { [] (Processor& p, int, float x) { p.chain.phaser.texture.setValue (x, true, false); },
+          [] (const Processor& p, int) -> Arg { return &p.chain.phaser.texture; } },
+        /* Stereo */
+        { [] (Processor& p, int, float x)
+          {
+              const auto on = x != 0.0f;
+              p.driver.stereo.setValue (on ? 1.0f : 0.0f, false, true);
+              for (const auto& pair : stereoPairs (p.chain))
+                  pair.switched.setValue (on ? stereoOffset : 0.0f, true, false);
+          },
+          [] (const Processor& p, int) -> Arg { return &p.driver.stereo; } },
+        /* OscEnabled */
+        { [] (Processor& p, int, float x)
+          {
+              const auto on = x != 0.0f;
+              p.oscSwitch.setValue (on ? 1.0f : 0.0f, false, true);
+              for (auto* osc :
+                   { &p.driver.panner.oscillator, &p.chain.phaser.oscillator, &p.chain.finalPhaser.oscillator,
+                     &p.chain.chorusA.oscillator, &p.chain.chorusB.oscillator })
+              {
+                  osc->setType (on ? qmrk_dsp::Oscillator<float>::sineShape : qmrk_dsp::Oscillator<float>::constShape);
+                  if (!on)
+                      osc->setShapeValue (0.5f);
+              }
+          },
+          [] (const Processor& p, int) -> Arg { return &p.oscSwitch; } },
+        /* CEnabled */
+        { [] (Processor& p, int stage, float x)
+          {
+              const auto on = x != 0.0f;
+              (stage > 0 ? p.chain.chorusBOn : p.chain.chorusAOn).setValue (on ? 1.0f : 0.0f, false, true);
+              // Switched back on, the stage starts from silence.
+              if (!on)
+                  p.chorus (stage).requestReset();
+          },
+          [] (const Processor& p, int stage) -> Arg { return stage > 0 ? &p.chain.chorusBOn : &p.chain.chorusAOn; } },
+        /* CFeedback */
+        { [] (Processor& p, int stage, float x) { p.chorus (stage).feedback.setValue (x, true, false); },
+          [] (const Processor& p, int stage) -> Arg { return &p.chorus (stage).feedback; } },
+        /* CPredelay */
+        { [] (Processor& p, int stage, float x) { p.chorus (stage).predelay.setValue (x, true, false); },
+          [] (const Processor& p, int stage) -> Arg { return &p.chorus (stage).predelay; } },
+        /* CDepth */
+        { [] (Processor& p, int stage, float x) { p.chorus (stage).depth.setValue (x, true, false); },
+          [] (const Processor& p, int stage) -> Arg { return &p.chorus (stage).depth; } },
+        /* CPeriod */
+        { [] (Processor& p, int stage, float x) { p.chorus (stage).oscillator.getPeriod().setValue (x, true, false); },
+          [] (const Processor& p, int stage) -> Arg { return &p.chorus (stage).oscillator.getPeriod(); } },
+    } };
+    return bindings;
+}
+
+qmrk_dsp::ChorusStage<float>& PluginProcessor::chorus (int stage) noexcept
+{
+    return stage > 0 ? chain.chorusB : chain.chorusA;
+}
+
+const qmrk_dsp::ChorusStage<float>& PluginProcessor::chorus (int stage) const noexcept
+{
+    return stage > 0 ? chain.chorusB : chain.chorusA;
+}
+
+//==============================================================================
 void PluginProcessor::configureChain()
 {
     driver.mixer.mix.fixValue (100.0f);
@@ -99,23 +189,6 @@ void PluginProcessor::configureChain()
     }
 }
 
-qmrk_dsp::ChorusStage<float>& PluginProcessor::chorus (int stage) noexcept
-{
-    return stage > 0 ? chain.chorusB : chain.chorusA;
-}
-
-qmrk_dsp::BoolArg<float>& PluginProcessor::chorusSwitch (int stage) noexcept
-{
-    return stage > 0 ? chain.chorusBOn : chain.chorusAOn;
-}
-
-int PluginProcessor::labelSlot (ParameterType type, int stage) noexcept
-{
-    if (type >= CEnabled && stage > 0)
-        return numParameterTypes + (type - CEnabled);
-    return type;
-}
-
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     const auto ref = ModelTree::resolve (parameterID);
@@ -151,147 +224,43 @@ void PluginProcessor::requestLabelRefresh (ParameterRef ref, bool onMessageThrea
     {
         refreshLabel (ref.type, ref.stage);
     }
-    else
+    else if (const auto row = ParameterTable::indexOf (ref); row >= 0)
     {
         // Nothing is allocated or posted here: the message thread's timer picks the flag up.
-        labelDirty[static_cast<size_t> (labelSlot (ref.type, ref.stage))] = true;
+        labelDirty[static_cast<size_t> (row)] = true;
         anyLabelDirty = true;
     }
 }
 
 void PluginProcessor::applyParameter (ParameterRef ref, float newValue)
 {
-    const auto on = newValue != 0.0f;
-
-    switch (ref.type)
-    {
-        case Mix:
-            mixer.mix.setValue (newValue, true, false);
-            break;
-        case OutputGain:
-            output.gain.setValue (newValue, true, false);
-            break;
-        case DriverFeedback:
-            driver.feedback.setValue (newValue, true, false);
-            break;
-        case DriverDelay:
-            driver.delay.setValue (newValue, true, false);
-            driver.panner.oscillator.getPeriod().setValue (2.0f * driver.delay.getValue (false) / 1000.0f, false,
-                                                           false);
-            break;
-        case PFreq:
-            chain.phaser.centerFreq.setValue (newValue, true, false);
-            break;
-        case PRange:
-            chain.phaser.range.setValue (newValue, true, false);
-            break;
-        case PPeriod:
-            chain.phaser.oscillator.getPeriod().setValue (newValue, true, false);
-            break;
-        case PLayers:
-            chain.phaser.setNumStages (2 * static_cast<int> (newValue));
-            break;
-        case TFeedback:
-            chain.phaser.feedback.setValue (newValue, true, false);
-            break;
-        case TFeedbackTexture:
-            chain.phaser.texture.setValue (newValue, true, false);
-            break;
-        case Stereo:
-        {
-            driver.stereo.setValue (on ? 1.0f : 0.0f, false, true);
-            for (const auto& pair : stereoPairs (chain))
-                pair.switched.setValue (on ? stereoOffset : 0.0f, true, false);
-            break;
-        }
-        case OscEnabled:
-        {
-            oscSwitch.setValue (on ? 1.0f : 0.0f, false, true);
-            for (auto* osc : { &driver.panner.oscillator, &chain.phaser.oscillator, &chain.finalPhaser.oscillator,
-                               &chain.chorusA.oscillator, &chain.chorusB.oscillator })
-            {
-                osc->setType (on ? qmrk_dsp::Oscillator<float>::sineShape : qmrk_dsp::Oscillator<float>::constShape);
-                if (!on)
-                    osc->setShapeValue (0.5f);
-            }
-            break;
-        }
-        case CEnabled:
-            chorusSwitch (ref.stage).setValue (on ? 1.0f : 0.0f, false, true);
-            if (!on)
-                chorus (ref.stage).resetLocked();
-            break;
-        case CFeedback:
-            chorus (ref.stage).feedback.setValue (newValue, true, false);
-            break;
-        case CPredelay:
-            chorus (ref.stage).predelay.setValue (newValue, true, false);
-            break;
-        case CDepth:
-            chorus (ref.stage).depth.setValue (newValue, true, false);
-            break;
-        case CPeriod:
-            chorus (ref.stage).oscillator.getPeriod().setValue (newValue, true, false);
-            break;
-        case numParameterTypes:
-            break;
-    }
+    if (ref.type >= 0 && ref.type < numParameterTypes)
+        kindBindings()[static_cast<size_t> (ref.type)].apply (*this, ref.stage, newValue);
 }
 
 void PluginProcessor::applyAllParameters()
 {
-    for (const auto& ref : ModelTree::hostOrder())
-        if (auto* value = model.getRawParameterValue (ModelTree::getParameterID (ref.type, ref.stage)))
-            applyParameter (ref, value->load());
+    for (const auto& row : parameterTable)
+        if (auto* value = model.getRawParameterValue (juce::String (row.id.data(), row.id.size())))
+            applyParameter (row.ref(), value->load());
 
     // Hosts may restore state away from the message thread; the labels then follow via the timer.
     const auto onMessageThread = isMessageThread();
-    for (const auto& ref : labelRefreshOrder)
+    for (const auto& ref : ParameterTable::labelRefreshOrder())
         requestLabelRefresh (ref, onMessageThread);
 }
 
-juce::String PluginProcessor::getLabelText (ParameterType type, int stage)
+juce::String PluginProcessor::getLabelText (ParameterType type, int stage) const
 {
-    switch (type)
-    {
-        case Mix:
-            return mixer.mix.getText (0);
-        case OutputGain:
-            return output.gain.getText (1);
-        case DriverFeedback:
-            return driver.feedback.getText (1);
-        case DriverDelay:
-            return driver.delay.getText (1);
-        case PFreq:
-            return chain.phaser.centerFreq.getText (1);
-        case PRange:
-            return chain.phaser.range.getText (1);
-        case PPeriod:
-            return chain.phaser.oscillator.getPeriod().getText (1);
-        case PLayers:
-            return "Layers: " + juce::String (chain.phaser.stages.getIntValue() / 2);
-        case TFeedback:
-            return chain.phaser.feedback.getText (1);
-        case TFeedbackTexture:
-            return chain.phaser.texture.getText (1);
-        case Stereo:
-            return driver.stereo.getText (0);
-        case OscEnabled:
-            return oscSwitch.getText (0);
-        case CEnabled:
-            return chorusSwitch (stage).getText (0);
-        case CFeedback:
-            return chorus (stage).feedback.getText (1);
-        case CPredelay:
-            return chorus (stage).predelay.getText (1);
-        case CDepth:
-            return chorus (stage).depth.getText (2);
-        case CPeriod:
-            return chorus (stage).oscillator.getPeriod().getText (1);
-        case numParameterTypes:
-            break;
-    }
-    return {};
+    const auto* row = ModelTree::find ({ type, stage });
+    if (row == nullptr)
+        return {};
+
+    if (const auto shown = kindBindings()[static_cast<size_t> (type)].shown; shown != nullptr)
+        return shown (*this, stage)->getText (row->labelDecimals);
+
+    // PLayers: the stage count the phaser is asked to run, as layers of two.
+    return "Layers: " + juce::String (chain.phaser.stages.getIntValue() / 2);
 }
 
 void PluginProcessor::refreshLabel (ParameterType type, int stage)
@@ -306,13 +275,13 @@ void PluginProcessor::setLabelUpdater (qmrk_gui::LabelUpdater* updater)
     if (updater == nullptr)
         return;
 
-    for (const auto& ref : labelRefreshOrder)
+    for (const auto& ref : ParameterTable::labelRefreshOrder())
         refreshLabel (ref.type, ref.stage);
 }
 
-bool PluginProcessor::isChorusDepthZero (int stage)
+bool PluginProcessor::isChorusDepthZero (int stage) const noexcept
 {
-    return chorus (stage).depth.getValue (false) == 0.0f;
+    return chorus (stage).depth.getTarget() == 0.0f;
 }
 
 void PluginProcessor::timerCallback()
@@ -324,7 +293,7 @@ void PluginProcessor::timerCallback()
     if (!anyLabelDirty.exchange (false))
         return;
 
-    for (const auto& ref : labelRefreshOrder)
-        if (labelDirty[static_cast<size_t> (labelSlot (ref.type, ref.stage))].exchange (false))
+    for (const auto& ref : ParameterTable::labelRefreshOrder())
+        if (labelDirty[static_cast<size_t> (ParameterTable::indexOf (ref))].exchange (false))
             refreshLabel (ref.type, ref.stage);
 }

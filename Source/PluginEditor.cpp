@@ -51,9 +51,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     , productLink (getProductTitle(), makeWebPage (productPagePath), lookAndFeel.subtitleFont,
                    lookAndFeel.outlineColour, juce::Justification::top)
     , infoComponent (lookAndFeel, JucePlugin_VersionString)
-    , mainGrid (2, TabbedControlSuite::sliderSize, TabbedControlSuite::toggleSize, lookAndFeel,
-                { qmrk_gui::LabeledSuiteGrid::sliderKind, qmrk_gui::LabeledSuiteGrid::toggleKind,
-                  qmrk_gui::LabeledSuiteGrid::sliderKind, qmrk_gui::LabeledSuiteGrid::toggleKind })
+    , mainGrid (TabbedControlSuite::gridRows (ControlGrid::main), TabbedControlSuite::sliderSize,
+                TabbedControlSuite::toggleSize, lookAndFeel, TabbedControlSuite::gridKinds (ControlGrid::main))
     , controlBar (lookAndFeel, p.getPresetManager(), infoComponent, *this)
     , stageTabs (lookAndFeel)
     , hintLine (lookAndFeel)
@@ -77,31 +76,18 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     controlBar.presetScroller.getRightButton().setHelpText (hints.nextPreset);
     addAndMakeVisible (controlBar);
 
-    bind (mainGrid, { { Mix, -1, hints.mix },
-                      { CEnabled, 0, hints.chorus[0].enabled },
-                      { OutputGain, -1, hints.outputGain },
-                      { CEnabled, 1, hints.chorus[1].enabled } });
     addAndMakeVisible (mainGrid);
 
-    for (const auto stage : { 0, 1 })
+    // Every control from its parameter table row: its grid and cell, its parameter and its hint.
+    for (const auto& row : parameterTable)
     {
-        const auto& chorus = hints.chorus[stage];
-        bind (stageTabs.getChorusGrid (stage), { { CPredelay, stage, chorus.delay },
-                                                 { CDepth, stage, chorus.depth },
-                                                 { CFeedback, stage, chorus.feedback },
-                                                 { CPeriod, stage, chorus.period } });
+        if (auto* suite = suiteFor (row))
+        {
+            suite->attach (pluginProcessor.getModel(), juce::String (row.id.data(), row.id.size()));
+            suite->setHelpText (juce::String (row.hint.data(), row.hint.size()) +
+                                (row.fineTuneHint ? qmrk_gui::HintTexts::fineTuneSuffix : ""));
+        }
     }
-
-    bind (stageTabs.driverGrid,
-          { { DriverFeedback, -1, hints.driverFeedback }, { DriverDelay, -1, hints.driverDelay } });
-    bind (stageTabs.phaserGrid, { { PRange, -1, hints.phaserRange },
-                                  { PFreq, -1, hints.phaserFreq },
-                                  { PPeriod, -1, hints.phaserPeriod },
-                                  { PLayers, -1, hints.phaserLayers } });
-    bind (stageTabs.textureGrid, { { OscEnabled, -1, hints.oscEnabled },
-                                   { TFeedback, -1, hints.textureFeedback },
-                                   { Stereo, -1, hints.stereo },
-                                   { TFeedbackTexture, -1, hints.textureFeedbackTexture } });
     stageTabs.getTabbedButtonBar().setHelpText (hints.stageTabs);
 
     addAndMakeVisible (stageTabs);
@@ -134,42 +120,39 @@ PluginEditor::~PluginEditor()
 }
 
 //==============================================================================
-void PluginEditor::bind (qmrk_gui::LabeledSuiteGrid& grid, std::initializer_list<Binding> cells)
+qmrk_gui::LabeledSuiteGrid& PluginEditor::gridFor (ControlGrid grid) noexcept
 {
-    auto index = 0;
-
-    for (const auto& cell : cells)
-    {
-        if (auto* suite = grid.getSuite (index++))
-        {
-            suite->attach (pluginProcessor.getModel(), ModelTree::getParameterID (cell.type, cell.stage));
-            suite->setHelpText (cell.hint);
-        }
-    }
+    auto* tab = stageTabs.getGrid (grid);
+    return tab != nullptr ? *tab : mainGrid;
 }
 
-void PluginEditor::showLabel (qmrk_gui::LabeledSuiteGrid& grid, int cell, const juce::String& text)
+qmrk_gui::LabeledSuite* PluginEditor::suiteFor (const ParameterInfo& row) noexcept
 {
-    if (auto* suite = grid.getSuite (cell))
-        suite->setLabelText (text);
+    return gridFor (row.grid).getSuite (row.cell);
 }
 
-void PluginEditor::setCellEnabled (qmrk_gui::LabeledSuiteGrid& grid, int cell, bool enabled)
+qmrk_gui::LabeledSuite* PluginEditor::suiteFor (ParameterType type, int stage) noexcept
 {
-    if (auto* suite = grid.getSuite (cell))
+    const auto* row = ModelTree::find ({ type, stage });
+    return row != nullptr ? suiteFor (*row) : nullptr;
+}
+
+bool PluginEditor::isParameterOn (ParameterType type, int stage) const
+{
+    const auto* value = pluginProcessor.getModel().getRawParameterValue (ModelTree::getParameterID (type, stage));
+    return value != nullptr && value->load() != 0.0f;
+}
+
+void PluginEditor::setEnabled (ParameterType type, int stage, bool enabled)
+{
+    if (auto* suite = suiteFor (type, stage))
         suite->setEnabled (enabled);
-}
-
-bool PluginEditor::isChorusOn (int stage)
-{
-    return (stage == 0 ? pluginProcessor.chain.chorusAOn : pluginProcessor.chain.chorusBOn).isOn();
 }
 
 void PluginEditor::updateChorusPeriodEnablement (int stage)
 {
     // The modulation period cannot be heard without modulation depth.
-    setCellEnabled (stageTabs.getChorusGrid (stage), 3,
-                    isChorusOn (stage) && !pluginProcessor.isChorusDepthZero (stage));
+    setEnabled (CPeriod, stage, isParameterOn (CEnabled, stage) && !pluginProcessor.isChorusDepthZero (stage));
 }
 
 //==============================================================================
@@ -265,77 +248,33 @@ void PluginEditor::updateLabel (const juce::String& text, int typeValue, int sta
         return;
 
     const auto type = static_cast<ParameterType> (typeValue);
-    const auto chorusType =
-        type == CEnabled || type == CFeedback || type == CPredelay || type == CDepth || type == CPeriod;
+    auto* suite = suiteFor (type, stage);
 
     // A chorus text names its stage; any other stage index would land on the wrong controls.
-    if (chorusType && !isChorusStage (stage))
+    if (suite == nullptr || (stage >= 0 && !isChorusStage (stage)))
         return;
 
-    switch (type)
+    suite->setLabelText (text);
+
+    // Controls whose effect cannot be heard are greyed out; the switch states come from the model.
+    if (type == PRange)
     {
-        case Mix:
-            showLabel (mainGrid, 0, text);
-            break;
-        case OutputGain:
-            showLabel (mainGrid, 2, text);
-            break;
-        case DriverFeedback:
-            showLabel (stageTabs.driverGrid, 0, text);
-            break;
-        case DriverDelay:
-            showLabel (stageTabs.driverGrid, 1, text);
-            break;
-        case PFreq:
-            showLabel (stageTabs.phaserGrid, 1, text);
-            break;
-        case PRange:
-            showLabel (stageTabs.phaserGrid, 0, text);
-            setCellEnabled (stageTabs.phaserGrid, 2, pluginProcessor.chain.phaser.range.isOn());
-            pluginProcessor.refreshLabel (PPeriod, -1);
-            break;
-        case PPeriod:
-            showLabel (stageTabs.phaserGrid, 2, text);
-            break;
-        case PLayers:
-            showLabel (stageTabs.phaserGrid, 3, text);
-            break;
-        case TFeedback:
-            showLabel (stageTabs.textureGrid, 1, text);
-            setCellEnabled (stageTabs.textureGrid, 3, pluginProcessor.chain.phaser.feedback.isOn());
-            break;
-        case TFeedbackTexture:
-            showLabel (stageTabs.textureGrid, 3, text);
-            break;
-        case Stereo:
-            showLabel (stageTabs.textureGrid, 2, text);
-            break;
-        case OscEnabled:
-            showLabel (stageTabs.textureGrid, 0, text);
-            break;
-        case CEnabled:
-            showLabel (mainGrid, stage == 0 ? 1 : 3, text);
-
-            for (const auto cell : { 0, 1, 2 })
-                setCellEnabled (stageTabs.getChorusGrid (stage), cell, isChorusOn (stage));
-
-            updateChorusPeriodEnablement (stage);
-            break;
-        case CFeedback:
-            showLabel (stageTabs.getChorusGrid (stage), 2, text);
-            break;
-        case CPredelay:
-            showLabel (stageTabs.getChorusGrid (stage), 0, text);
-            break;
-        case CDepth:
-            showLabel (stageTabs.getChorusGrid (stage), 1, text);
-            updateChorusPeriodEnablement (stage);
-            pluginProcessor.refreshLabel (CPeriod, stage);
-            break;
-        case CPeriod:
-            showLabel (stageTabs.getChorusGrid (stage), 3, text);
-            break;
-        case numParameterTypes:
-            break;
+        setEnabled (PPeriod, -1, isParameterOn (PRange, -1));
+        pluginProcessor.refreshLabel (PPeriod, -1);
+    }
+    else if (type == TFeedback)
+    {
+        setEnabled (TFeedbackTexture, -1, isParameterOn (TFeedback, -1));
+    }
+    else if (type == CEnabled)
+    {
+        for (const auto kind : { CPredelay, CDepth, CFeedback })
+            setEnabled (kind, stage, isParameterOn (CEnabled, stage));
+        updateChorusPeriodEnablement (stage);
+    }
+    else if (type == CDepth)
+    {
+        updateChorusPeriodEnablement (stage);
+        pluginProcessor.refreshLabel (CPeriod, stage);
     }
 }

@@ -62,17 +62,12 @@ public:
     [[nodiscard]] qmrk_gui::HyperlinkLabelRow& getFooter() noexcept { return footer; }
 
 private:
-    struct Binding
-    {
-        ParameterType type;
-        int stage;
-        const juce::String& hint;
-    };
-
-    void bind (qmrk_gui::LabeledSuiteGrid& grid, std::initializer_list<Binding> cells);
-    void showLabel (qmrk_gui::LabeledSuiteGrid& grid, int cell, const juce::String& text);
-    void setCellEnabled (qmrk_gui::LabeledSuiteGrid& grid, int cell, bool enabled);
-    [[nodiscard]] bool isChorusOn (int stage);
+    [[nodiscard]] qmrk_gui::LabeledSuiteGrid& gridFor (ControlGrid grid) noexcept;
+    [[nodiscard]] qmrk_gui::LabeledSuite* suiteFor (const ParameterInfo& row) noexcept;
+    [[nodiscard]] qmrk_gui::LabeledSuite* suiteFor (ParameterType type, int stage) noexcept;
+    /** A parameter's host value is not 0: a switch is on, a range or feedback not at zero. */
+    [[nodiscard]] bool isParameterOn (ParameterType type, int stage) const;
+    void setEnabled (ParameterType type, int stage, bool enabled);
     void updateChorusPeriodEnablement (int stage);
     void reloadCurrentPreset();
     void save();

@@ -52,8 +52,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
                                         static_cast<juce::uint32> (preparedChannels) };
 
     workBuffer.setSize (preparedChannels, preparedBlockSize, true, false, true);
-    driver.prepareLocked (spec);
-    chain.prepareLocked (spec);
+    driver.prepareAndReset (spec);
+    chain.prepareAndReset (spec);
 
     // The cutoff stays at 110 Hz whatever the rate. The filters share this one coefficient set;
     // it is rewritten in place, since each filter holds on to the object it was made with.
@@ -62,9 +62,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
                                                                         lowCutFrequency);
     lowCut.prepare (spec);
     lowCut.reset();
-    lowCutResetPending = false;
+    resetPending = false;
 
-    output.prepareLocked (spec);
+    output.prepareAndReset (spec);
     mixer.prepare (spec);
     oscSwitch.prepareRamp (sampleRate, 0.1);
 }
@@ -83,7 +83,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (preparedBlockSize == 0)
         return;
 
-    resetLowCutIfRequested();
+    if (resetPending.exchange (false))
+        resetStages();
 
     // A host block larger than announced is processed in prepared-size pieces.
     for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
@@ -104,24 +105,15 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
                    .getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
                    .getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
 
-    {
-        const juce::SpinLock::ScopedLockType lock (driver.lock);
-        driver.process (work, work);
-    }
-    {
-        const juce::SpinLock::ScopedLockType lock (chain.lock);
-        chain.process (work, work);
-    }
+    driver.process (work, work);
+    chain.process (work, work);
 
     // One filter per prepared channel, each over its own channel of the work block.
     lowCut.process (juce::dsp::ProcessContextReplacing<float> (work));
 
     mixer.process (work, dry, work);
 
-    {
-        const juce::SpinLock::ScopedLockType lock (output.lock);
-        output.process (work, work);
-    }
+    output.process (work, work);
 
     for (int ch = 0; ch < numChannels; ++ch)
         buffer.copyFrom (ch, startSample, workBuffer, ch, 0, numSamples);
@@ -131,8 +123,8 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::Mid
 {
     if (processed)
     {
-        reset();
-        resetLowCutIfRequested(); // on the audio thread the filters can be reset at once
+        resetPending = false;
+        resetStages();
         processed = false;
     }
 }
@@ -192,19 +184,19 @@ bool PluginProcessor::producesMidi() const
 
 void PluginProcessor::reset()
 {
-    // The clear button calls this on the message thread while audio may run: the stages take
-    // their locks, the lock-free low-cut filters are reset at the start of the next block.
-    driver.resetLocked();
-    chain.resetLocked();
-    lowCutResetPending = true;
-    mixer.reset();
-    output.resetLocked();
+    // Hosts call this between blocks, the clear button while audio may run: either way the audio
+    // thread clears the stages at the start of its next block, so a block in progress is never
+    // disturbed and the message thread never waits for one.
+    resetPending = true;
 }
 
-void PluginProcessor::resetLowCutIfRequested() noexcept
+void PluginProcessor::resetStages() noexcept
 {
-    if (lowCutResetPending.exchange (false))
-        lowCut.reset();
+    driver.reset();
+    chain.reset();
+    lowCut.reset();
+    mixer.reset();
+    output.reset();
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()

@@ -64,8 +64,9 @@ public:
     void setLabelUpdater (qmrk_gui::LabelUpdater* updater);
     /** Message thread, with a label updater registered. */
     void refreshLabel (ParameterType type, int stage);
-    [[nodiscard]] juce::String getLabelText (ParameterType type, int stage);
-    [[nodiscard]] bool isChorusDepthZero (int stage);
+    /** The label text of a parameter: its stage argument's name, value and unit. */
+    [[nodiscard]] juce::String getLabelText (ParameterType type, int stage) const;
+    [[nodiscard]] bool isChorusDepthZero (int stage) const noexcept;
 
     /** Sets every stage argument from its parameter's current value, without marking the preset
         modified. JUCE reports only changed values, so this runs after construction and restores. */
@@ -86,9 +87,10 @@ private:
     std::atomic<qmrk_gui::LabelUpdater*> labelUpdater { nullptr };
     juce::AudioBuffer<float> workBuffer;
 
-public:
-    //==============================================================================
-    // The stages; the editor reads their arguments, tests drive them directly.
+private:
+    // The stages. Only the processor drives them; the editor reads the parameter model, and tests
+    // look inside through a ProcessorInspector of their own.
+    friend struct ProcessorInspector;
     qmrk_dsp::StereoDelay<float> driver;
     qmrk_dsp::Zarader<float> chain;
     juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> lowCut;
@@ -96,30 +98,32 @@ public:
     qmrk_dsp::Gain<float> output;
     qmrk_dsp::BoolArg<float> oscSwitch;
 
-private:
+    struct KindBinding;
+    [[nodiscard]] static const std::array<KindBinding, numParameterTypes>& kindBindings();
+
     void configureChain();
     void applyParameter (ParameterRef ref, float newValue);
     void requestLabelRefresh (ParameterRef ref, bool onMessageThread);
     [[nodiscard]] qmrk_dsp::ChorusStage<float>& chorus (int stage) noexcept;
-    [[nodiscard]] qmrk_dsp::BoolArg<float>& chorusSwitch (int stage) noexcept;
-    [[nodiscard]] static int labelSlot (ParameterType type, int stage) noexcept;
+    [[nodiscard]] const qmrk_dsp::ChorusStage<float>& chorus (int stage) const noexcept;
 
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void resetLowCutIfRequested() noexcept;
+    /** Audio thread, or while nothing processes: clears every stage's memory. */
+    void resetStages() noexcept;
     void timerCallback() override;
 
     int preparedBlockSize = 0;
     int preparedChannels = 0;
     bool processed = false;
 
-    // Changes made away from the message thread leave flags here; the timer hands them on.
-    static constexpr int numLabelSlots = numParameterTypes + 5;
-    std::array<std::atomic<bool>, numLabelSlots> labelDirty {};
+    // Changes made away from the message thread leave flags here (one per parameter table row);
+    // the timer hands them on.
+    std::array<std::atomic<bool>, numParameters> labelDirty {};
     std::atomic<bool> anyLabelDirty { false };
     std::atomic<bool> modifiedMarkPending { false };
-    // The low-cut filters have no lock of their own: a reset asked for outside the audio
-    // callback is carried out at the start of the next block.
-    std::atomic<bool> lowCutResetPending { false };
+    // A reset asked for while audio may run (the clear button) is carried out by the audio thread
+    // at the start of its next block, so it never waits for one in progress or stalls it.
+    std::atomic<bool> resetPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

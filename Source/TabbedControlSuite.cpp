@@ -1,22 +1,29 @@
 #include "TabbedControlSuite.h"
 
-namespace
+juce::Array<int> TabbedControlSuite::gridKinds (ControlGrid grid)
 {
-using Kind = qmrk_gui::LabeledSuiteGrid::Kind;
+    juce::Array<int> kinds;
+    kinds.insertMultiple (0, qmrk_gui::LabeledSuiteGrid::sliderKind, ParameterTable::numCells (grid));
+    for (const auto& row : parameterTable)
+        if (row.grid == grid)
+            kinds.set (row.cell, row.form == ParameterForm::toggle ? qmrk_gui::LabeledSuiteGrid::toggleKind
+                                                                   : qmrk_gui::LabeledSuiteGrid::sliderKind);
+    return kinds;
+}
 
-const juce::Array<int> fourKnobs { Kind::sliderKind, Kind::sliderKind, Kind::sliderKind, Kind::sliderKind };
-const juce::Array<int> twoKnobs { Kind::sliderKind, Kind::sliderKind };
-const juce::Array<int> switchesAndKnobs { Kind::toggleKind, Kind::sliderKind, Kind::toggleKind, Kind::sliderKind };
-
-} // namespace
+int TabbedControlSuite::gridRows (ControlGrid grid) noexcept
+{
+    constexpr auto columns = qmrk_gui::LabeledSuiteGrid::columns;
+    return (ParameterTable::numCells (grid) + columns - 1) / columns;
+}
 
 TabbedControlSuite::TabbedControlSuite (qmrk_gui::LookAndFeel& lnf)
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
-    , phaserGrid (2, sliderSize, toggleSize, lnf, fourKnobs)
-    , chorusAGrid (2, sliderSize, toggleSize, lnf, fourKnobs)
-    , chorusBGrid (2, sliderSize, toggleSize, lnf, fourKnobs)
-    , driverGrid (1, sliderSize, toggleSize, lnf, twoKnobs)
-    , textureGrid (2, sliderSize, toggleSize, lnf, switchesAndKnobs)
+    , phaserGrid (gridRows (ControlGrid::phaser), sliderSize, toggleSize, lnf, gridKinds (ControlGrid::phaser))
+    , chorusAGrid (gridRows (ControlGrid::chorusA), sliderSize, toggleSize, lnf, gridKinds (ControlGrid::chorusA))
+    , chorusBGrid (gridRows (ControlGrid::chorusB), sliderSize, toggleSize, lnf, gridKinds (ControlGrid::chorusB))
+    , driverGrid (gridRows (ControlGrid::driver), sliderSize, toggleSize, lnf, gridKinds (ControlGrid::driver))
+    , textureGrid (gridRows (ControlGrid::texture), sliderSize, toggleSize, lnf, gridKinds (ControlGrid::texture))
     , frameColour (lnf.outlineColour)
 {
     // The tab bar and its buttons inherit it and so draw the editor's tabs.
@@ -48,6 +55,27 @@ TabbedControlSuite::~TabbedControlSuite()
 qmrk_gui::LabeledSuiteGrid& TabbedControlSuite::getChorusGrid (int stage) noexcept
 {
     return stage > 0 ? chorusBGrid : chorusAGrid;
+}
+
+qmrk_gui::LabeledSuiteGrid* TabbedControlSuite::getGrid (ControlGrid grid) noexcept
+{
+    switch (grid)
+    {
+        case ControlGrid::chorusA:
+            return &chorusAGrid;
+        case ControlGrid::chorusB:
+            return &chorusBGrid;
+        case ControlGrid::driver:
+            return &driverGrid;
+        case ControlGrid::phaser:
+            return &phaserGrid;
+        case ControlGrid::texture:
+            return &textureGrid;
+        case ControlGrid::main:
+        case ControlGrid::numGrids:
+            break;
+    }
+    return nullptr;
 }
 
 juce::Path TabbedControlSuite::getFramePath() const

@@ -2,6 +2,8 @@
 
 #include <qmrk_gui/qmrk_gui.h>
 
+#include "ParameterTable.h"
+
 /**
     The tabbed panel with the controls of the effect's stages, one grid of labeled suites per tab:
     "C|a", "C|b", "Dr", "P" and "Tx". It owns the grids (the tabs only show them) and draws a frame
@@ -36,6 +38,13 @@ public:
 
     /** The grid of chorus stage 0 (a) or 1 (b). */
     [[nodiscard]] qmrk_gui::LabeledSuiteGrid& getChorusGrid (int stage) noexcept;
+
+    /** The grid of a stage tab; nullptr for the main grid, which the editor holds. */
+    [[nodiscard]] qmrk_gui::LabeledSuiteGrid* getGrid (ControlGrid grid) noexcept;
+
+    /** A grid's cells as the parameter table places them: a toggle for a switch, else a knob. */
+    [[nodiscard]] static juce::Array<int> gridKinds (ControlGrid grid);
+    [[nodiscard]] static int gridRows (ControlGrid grid) noexcept;
 
     qmrk_gui::LabeledSuiteGrid phaserGrid;
     qmrk_gui::LabeledSuiteGrid chorusAGrid;

@@ -20,7 +20,7 @@ juce::AudioBuffer<float> noise (int channels, int samples, int seed)
 template <typename Stage>
 void prepare (Stage& stage, int channels = 2)
 {
-    stage.prepareLocked (tw::test::makeSpec (rate, blockSize, channels));
+    stage.prepareAndReset (tw::test::makeSpec (rate, blockSize, channels));
 }
 
 void expectIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -229,7 +229,7 @@ TEST (EffectChain, ChorusSwitchesAndResetsFromAnotherThread)
                 const auto on = (k % 2) == 0;
                 chain.zarader.chorusAOn.setValue (on ? 1.0f : 0.0f, false, true);
                 if (!on)
-                    chain.zarader.chorusA.resetLocked();
+                    chain.zarader.chorusA.requestReset();
                 chain.zarader.phaser.setNumStages (2 + 2 * (k % 12));
             }
         });

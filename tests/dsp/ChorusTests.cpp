@@ -21,7 +21,7 @@ struct ChorusFixture : ::testing::Test
 
     void prepare (double rate, int channels = 2)
     {
-        chorus.prepareLocked (tw::test::makeSpec (rate, blockSize, channels));
+        chorus.prepareAndReset (tw::test::makeSpec (rate, blockSize, channels));
     }
 
     static juce::AudioBuffer<float> impulse (int channels, int samples)
@@ -77,7 +77,7 @@ TEST_F (ChorusFixture, DryMixPassesTheInputScaledForTheFeedback)
         ChorusStage<float> dry (524.0f);
         dry.mix.setValue (0.0f, false, true);
         dry.feedback.setValue (f, false, true);
-        dry.prepareLocked (tw::test::makeSpec (44100.0, blockSize, 2));
+        dry.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2));
 
         const auto input = noise (2, 3000, 0.5f, 1);
         auto buffer = input;
@@ -132,7 +132,7 @@ TEST_F (ChorusFixture, LeftSweepDrivesChannelZeroAndTheRightOneTheRest)
     mono.depth.setValue (10.0f, false, true);
     mono.predelay.setValue (5.0f, false, true);
     mono.oscillator.getPeriod().setValue (0.05f, false, true);
-    mono.prepareLocked (tw::test::makeSpec (44100.0, blockSize, 1));
+    mono.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 1));
 
     const auto source = noise (1, 4000, 0.5f, 2);
     auto three = tw::test::makeSignal (3, 4000, [&] (int, int i) { return source.getSample (0, i); });
@@ -159,7 +159,7 @@ TEST_F (ChorusFixture, ResetClearsTheDelayMemory)
     auto loud = noise (2, 8000, 0.9f, 3);
     tw::test::processInBlocks (chorus, loud, blockSize);
 
-    chorus.resetLocked();
+    chorus.requestReset(); // carried out as the next block starts
     auto silence = tw::test::makeSignal (2, 30000, [] (int, int) { return 0.0f; });
     tw::test::processInBlocks (chorus, silence, blockSize);
     EXPECT_EQ (tw::test::peak (silence, 0, silence.getNumSamples()), 0.0f);

@@ -22,7 +22,10 @@ struct DriverFixture : ::testing::Test
         driver.stereo.setValue (stereo ? 1.0f : 0.0f, false, true);
     }
 
-    void prepare (double rate, int channels) { driver.prepareLocked (tw::test::makeSpec (rate, blockSize, channels)); }
+    void prepare (double rate, int channels)
+    {
+        driver.prepareAndReset (tw::test::makeSpec (rate, blockSize, channels));
+    }
 
     static juce::AudioBuffer<float> impulse (int channels, int samples, float amplitude = 1.0f)
     {
@@ -109,7 +112,7 @@ TEST_F (DriverFixture, LineIsSizedInPrepareForTheLongestReachableDelay)
         StereoDelay<float> stage;
         stage.delay.setRange (5.0f, 100.0f);
         stage.setMaximumDelayInSamples (c.minimumSize);
-        stage.prepareLocked (tw::test::makeSpec (c.rate, blockSize, 2));
+        stage.prepareAndReset (tw::test::makeSpec (c.rate, blockSize, 2));
         EXPECT_EQ (stage.getMaximumDelayInSamples(), c.expected) << c.rate;
     }
 }
@@ -127,7 +130,6 @@ TEST_F (DriverFixture, DelayChangesNeverResizeOrClearTheLine)
         driver.delay.setValue (static_cast<float> ((start / blockSize) % 2), true, false); // 5 ms <-> 100 ms
         const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
         tw::test::Block block = tw::test::Block (buffer).getSubBlock ((size_t) start, (size_t) length);
-        const juce::SpinLock::ScopedLockType sl (driver.lock);
         driver.process (block, block);
         ASSERT_EQ (driver.getMaximumDelayInSamples(), size);
     }
@@ -178,7 +180,7 @@ TEST_F (DriverFixture, ResetDuringSilenceLeavesSilence)
     tw::test::processInBlocks (driver, buffer, blockSize);
     ASSERT_GT (tw::test::peak (buffer, 0, 600), 0.5f);
 
-    driver.resetLocked();
+    driver.requestReset(); // carried out as the next block starts
     auto silence = tw::test::makeSignal (2, 3000, [] (int, int) { return 0.0f; });
     tw::test::processInBlocks (driver, silence, blockSize);
     EXPECT_EQ (tw::test::peak (silence, 0, 3000), 0.0f);
@@ -228,7 +230,7 @@ TEST_F (DriverFixture, OversizedBlockMatchesPreparedBlocks)
     configure (10.0f, 40.0f, true);
     reference.feedback.setValue (40.0f, false, true);
     prepare (44100.0, 2);
-    reference.prepareLocked (tw::test::makeSpec (44100.0, blockSize, 2));
+    reference.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2));
 
     const auto input = noise (2, blockSize * 3 + 17, 0.5f, 17);
     auto whole = input;

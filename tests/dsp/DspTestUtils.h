@@ -33,7 +33,6 @@ void processInBlocks (Stage& stage, juce::AudioBuffer<float>& buffer, int blockS
     {
         const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
         Block block = Block (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length));
-        const juce::SpinLock::ScopedLockType sl (stage.lock);
         stage.process (block, block);
     }
 }

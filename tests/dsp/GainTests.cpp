@@ -11,7 +11,7 @@ struct GainFixture : ::testing::Test
     static constexpr int blockSize = 256;
     Gain<float> stage { "Output Gain", -120.0f, 24.0f, 0.0f, "dB" };
 
-    void SetUp() override { stage.prepareLocked (tw::test::makeSpec (44100.0, blockSize, 2)); }
+    void SetUp() override { stage.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2)); }
 
     static juce::AudioBuffer<float> noise (int samples)
     {

@@ -261,7 +261,7 @@ struct PannerFixture : ::testing::Test
 
     void prepare (int channels)
     {
-        panner.prepareLocked (tw::test::makeSpec (48000.0, blockSize, channels));
+        panner.prepareAndReset (tw::test::makeSpec (48000.0, blockSize, channels));
         panner.oscillator.getPeriod().setValue (0.01f, false, true);
     }
 
@@ -329,7 +329,6 @@ TEST_F (PannerFixture, MonoPassesThroughWhileTheSweepRuns)
 
     EXPECT_NEAR (panner.oscillator.getPhase(), 0.0f, 1.0e-3f) << "one cycle of 480 samples has run";
 
-    const juce::SpinLock::ScopedLockType sl (panner.lock);
     panner.process (half, half);
     EXPECT_NEAR (panner.oscillator.getPhase(), 0.5f, 1.0e-3f);
 }

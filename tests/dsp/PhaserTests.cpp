@@ -13,7 +13,7 @@ struct PhaserFixture : ::testing::Test
 
     void prepare (double rate, int channels = 2)
     {
-        phaser.prepareLocked (tw::test::makeSpec (rate, blockSize, channels));
+        phaser.prepareAndReset (tw::test::makeSpec (rate, blockSize, channels));
     }
 
     // Fully wet, no feedback, break frequency resting at the centre.
@@ -76,7 +76,7 @@ TEST_F (PhaserFixture, SweepsBeyondTheCapSoundLikeTheCap)
         makeStaticAllPass (stage, 20000.0f, 6);
         stage.oscillator.setShapeValue (0.999f);
         stage.range.setValue (octaves[k], false, true);
-        stage.prepareLocked (tw::test::makeSpec (44100.0, blockSize, 2));
+        stage.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2));
         outputs[k] = input;
         tw::test::processInBlocks (stage, outputs[k], blockSize);
         ASSERT_TRUE (tw::test::allFinite (outputs[k]));
@@ -186,7 +186,7 @@ TEST_F (PhaserFixture, StageCountRestartsTheChainFromSilence)
     phaser.feedback.setValue (40.0f, false, true);
     fresh.feedback.setValue (40.0f, false, true);
     prepare (44100.0);
-    fresh.prepareLocked (tw::test::makeSpec (44100.0, blockSize, 2));
+    fresh.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2));
 
     auto warmUp = noise (2, 4096, 0.8f, 3);
     tw::test::processInBlocks (phaser, warmUp, blockSize);

@@ -1,5 +1,6 @@
 // Each category's presets do what the category promises, measured on the running processor.
 #include "FactoryTestSupport.h"
+#include "ProcessorInspector.h"
 
 #include <cmath>
 
@@ -107,7 +108,7 @@ TEST (FactoryCharacter, ModulationPresetsSweepShortDelays)
         EXPECT_LT (response.energyShareFrom (0.06), 0.1) << entry.preset->name;
 
         auto processor = tw::test::makeProcessor (*entry.preset);
-        EXPECT_TRUE (processor->oscSwitch.isOn()) << entry.preset->name;
+        EXPECT_TRUE (ProcessorInspector::oscSwitch (*processor).isOn()) << entry.preset->name;
     }
 }
 
@@ -120,8 +121,8 @@ TEST (FactoryCharacter, HiHatPresetsSweepFast)
     for (const auto& entry : presets)
     {
         auto processor = tw::test::makeProcessor (*entry.preset);
-        auto& chain = processor->chain;
-        EXPECT_TRUE (processor->oscSwitch.isOn()) << entry.preset->name;
+        auto& chain = ProcessorInspector::chain (*processor);
+        EXPECT_TRUE (ProcessorInspector::oscSwitch (*processor).isOn()) << entry.preset->name;
         EXPECT_LE (chain.phaser.oscillator.getPeriod().getValue (false), 0.25f) << entry.preset->name;
 
         if (chain.chorusAOn.isOn())
@@ -144,7 +145,7 @@ TEST (FactoryCharacter, ReverbPresetsFeedBothChorusesAndRingOn)
     for (const auto& entry : presets)
     {
         auto processor = tw::test::makeProcessor (*entry.preset);
-        auto& chain = processor->chain;
+        auto& chain = ProcessorInspector::chain (*processor);
         EXPECT_TRUE (chain.chorusAOn.isOn() && chain.chorusBOn.isOn()) << entry.preset->name;
         EXPECT_GE (chain.chorusA.feedback.getValue (false), 50.0f) << entry.preset->name;
         EXPECT_GE (chain.chorusB.feedback.getValue (false), 50.0f) << entry.preset->name;
@@ -165,7 +166,7 @@ TEST (FactoryCharacter, BassPresetsKeepTheLowEndWithAGentleMix)
     for (const auto& entry : presets)
     {
         auto processor = tw::test::makeProcessor (*entry.preset);
-        EXPECT_LE (processor->mixer.mix.getValue (false), 40.0f) << entry.preset->name;
+        EXPECT_LE (ProcessorInspector::mixer (*processor).mix.getValue (false), 40.0f) << entry.preset->name;
 
         const auto output = tw::test::renderThrough (*processor, sine);
         const auto level = juce::Decibels::gainToDecibels (rmsOf (output, halfway) / rmsOf (sine, halfway));

@@ -1,4 +1,5 @@
 #include "ProcessorFixtures.h"
+#include "ProcessorInspector.h"
 
 using namespace tw::test;
 
@@ -44,12 +45,12 @@ protected:
 TEST_F (DispatchTest, ChorusParametersReachTheirOwnStage)
 {
     setParameter (processor, "CDepth_b", 1.0f);
-    EXPECT_FLOAT_EQ (processor.chain.chorusB.depth.getValue (false), 24.0f);
-    EXPECT_LT (processor.chain.chorusA.depth.getValue (false), 24.0f);
+    EXPECT_FLOAT_EQ (ProcessorInspector::chain (processor).chorusB.depth.getValue (false), 24.0f);
+    EXPECT_LT (ProcessorInspector::chain (processor).chorusA.depth.getValue (false), 24.0f);
 
     processor.parameterChanged ("CDepth_x", 0.0f); // an underscore not ending in "b" means stage a
-    EXPECT_FLOAT_EQ (processor.chain.chorusA.depth.getValue (false), 0.0f);
-    EXPECT_FLOAT_EQ (processor.chain.chorusB.depth.getValue (false), 24.0f);
+    EXPECT_FLOAT_EQ (ProcessorInspector::chain (processor).chorusA.depth.getValue (false), 0.0f);
+    EXPECT_FLOAT_EQ (ProcessorInspector::chain (processor).chorusB.depth.getValue (false), 24.0f);
 }
 
 TEST_F (DispatchTest, EveryContinuousKindMapsOntoItsStageArgument)
@@ -62,43 +63,43 @@ TEST_F (DispatchTest, EveryContinuousKindMapsOntoItsStageArgument)
         Read argument;
         std::function<double (double)> plain;
     };
-    auto& a = processor.chain.chorusA;
-    auto& b = processor.chain.chorusB;
+    auto& a = ProcessorInspector::chain (processor).chorusA;
+    auto& b = ProcessorInspector::chain (processor).chorusB;
     const auto periodOf = [] (double low, double high)
     { return [=] (double x) { return low + (high - low) * std::pow (x, 1.8); }; };
-    const Kind kinds[] = { { "OutputGain", [](auto& p) -> auto& { return p.output.gain;
+    const Kind kinds[] = { { "OutputGain", [](auto& p) -> auto& { return ProcessorInspector::output (p).gain;
 }
 , [] (double x) { return -24.0 + 48.0 * x; }
 }
-, { "Mix", [](auto& p) -> auto& { return p.mixer.mix;
+, { "Mix", [](auto& p) -> auto& { return ProcessorInspector::mixer (p).mix;
 }
 , [] (double x) { return 100.0 * x; }
 }
-, { "DriverFeedback", [](auto& p) -> auto& { return p.driver.feedback;
+, { "DriverFeedback", [](auto& p) -> auto& { return ProcessorInspector::driver (p).feedback;
 }
 , [] (double x) { return 100.0 * x; }
 }
-, { "DriverDelay", [](auto& p) -> auto& { return p.driver.delay;
+, { "DriverDelay", [](auto& p) -> auto& { return ProcessorInspector::driver (p).delay;
 }
 , [] (double x) { return 5.0 + 95.0 * x; }
 }
-, { "PFreq", [](auto& p) -> auto& { return p.chain.phaser.centerFreq;
+, { "PFreq", [](auto& p) -> auto& { return ProcessorInspector::chain (p).phaser.centerFreq;
 }
 , [] (double x) { return 20.0 * std::pow (1000.0, x); }
 }
-, { "PRange", [](auto& p) -> auto& { return p.chain.phaser.range;
+, { "PRange", [](auto& p) -> auto& { return ProcessorInspector::chain (p).phaser.range;
 }
 , [] (double x) { return 6.0 * x; }
 }
-, { "PPeriod", [](auto& p) -> auto& { return p.chain.phaser.oscillator.getPeriod();
+, { "PPeriod", [](auto& p) -> auto& { return ProcessorInspector::chain (p).phaser.oscillator.getPeriod();
 }
 , periodOf (0.1, 4.0)
 }
-, { "TFeedback", [](auto& p) -> auto& { return p.chain.phaser.feedback;
+, { "TFeedback", [](auto& p) -> auto& { return ProcessorInspector::chain (p).phaser.feedback;
 }
 , [] (double x) { return 50.0 * x; }
 }
-, { "TFeedbackTexture", [](auto& p) -> auto& { return p.chain.phaser.texture;
+, { "TFeedbackTexture", [](auto& p) -> auto& { return ProcessorInspector::chain (p).phaser.texture;
 }
 , [] (double x) { return 100.0 * x; }
 }
@@ -160,9 +161,9 @@ EXPECT_FLOAT_EQ (b.feedback.getValue (false), 90.0f);
 TEST_F (DispatchTest, DriverDelayAlsoSetsTheAutoPanPeriod)
 {
     setParameter (processor, "DriverDelay", 1.0f);
-    EXPECT_NEAR (processor.driver.panner.oscillator.getPeriod().getValue (false), 0.2f, 1.0e-6f);
+    EXPECT_NEAR (ProcessorInspector::driver (processor).panner.oscillator.getPeriod().getValue (false), 0.2f, 1.0e-6f);
     setParameter (processor, "DriverDelay", 0.0f);
-    EXPECT_NEAR (processor.driver.panner.oscillator.getPeriod().getValue (false), 0.01f, 1.0e-6f);
+    EXPECT_NEAR (ProcessorInspector::driver (processor).panner.oscillator.getPeriod().getValue (false), 0.01f, 1.0e-6f);
 }
 
 TEST_F (DispatchTest, LayersDoubleIntoPhaserStages)
@@ -170,7 +171,7 @@ TEST_F (DispatchTest, LayersDoubleIntoPhaserStages)
     RecordingUpdater updater;
     processor.setLabelUpdater (&updater);
     setParameter (processor, "PLayers", 7.0f);
-    EXPECT_EQ (processor.chain.phaser.stages.getIntValue(), 14);
+    EXPECT_EQ (ProcessorInspector::chain (processor).phaser.stages.getIntValue(), 14);
     EXPECT_EQ ((updater.latest[{ PLayers, -1 }]), "Layers: 7");
     processor.setLabelUpdater (nullptr);
 }
@@ -182,19 +183,21 @@ TEST_F (DispatchTest, StereoPutsOneSweepOfEachStageHalfACycleFromTheOther)
     auto offsets = [this]
     {
         std::vector<std::pair<float, float>> pairs;
-        for (auto* osc : { &processor.chain.phaser.oscillator, &processor.chain.finalPhaser.oscillator,
-                           &processor.chain.chorusA.oscillator, &processor.chain.chorusB.oscillator })
+        for (auto* osc : { &ProcessorInspector::chain (processor).phaser.oscillator,
+                           &ProcessorInspector::chain (processor).finalPhaser.oscillator,
+                           &ProcessorInspector::chain (processor).chorusA.oscillator,
+                           &ProcessorInspector::chain (processor).chorusB.oscillator })
             pairs.push_back ({ osc->getPhaseL().getValue (true), osc->getPhaseR().getValue (true) });
         return pairs;
     };
     using Pairs = std::vector<std::pair<float, float>>;
 
     setParameter (processor, "Stereo", 0.0f);
-    EXPECT_FALSE (processor.driver.stereo.isOn());
+    EXPECT_FALSE (ProcessorInspector::driver (processor).stereo.isOn());
     EXPECT_EQ (offsets(), (Pairs { { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } }));
 
     setParameter (processor, "Stereo", 1.0f);
-    EXPECT_TRUE (processor.driver.stereo.isOn());
+    EXPECT_TRUE (ProcessorInspector::driver (processor).stereo.isOn());
     EXPECT_EQ (offsets(), (Pairs { { 0.5f, 0.0f }, { 0.0f, 0.5f }, { 0.5f, 0.0f }, { 0.0f, 0.5f } }));
 }
 
@@ -205,8 +208,10 @@ TEST_F (DispatchTest, WithStereoOnEachStagesSweepsRunInAntiphase)
     processor.prepareToPlay (48000.0, 512); // ends every ramp
 
     // Sine sweeps half a cycle apart mirror each other about the middle: left + right = 1.
-    for (auto* osc : { &processor.chain.phaser.oscillator, &processor.chain.finalPhaser.oscillator,
-                       &processor.chain.chorusA.oscillator, &processor.chain.chorusB.oscillator })
+    for (auto* osc : { &ProcessorInspector::chain (processor).phaser.oscillator,
+                       &ProcessorInspector::chain (processor).finalPhaser.oscillator,
+                       &ProcessorInspector::chain (processor).chorusA.oscillator,
+                       &ProcessorInspector::chain (processor).chorusB.oscillator })
     {
         std::vector<std::vector<float>> sweep (2, std::vector<float> (512));
         osc->renderStereo (sweep, 512);
@@ -272,11 +277,13 @@ TEST_F (DispatchTest, OscillatorSwitchFreezesEveryLfoAtMidSweep)
 {
     processor.prepareToPlay (44100.0, 256);
     setParameter (processor, "OscEnabled", 0.0f);
-    EXPECT_FALSE (processor.oscSwitch.isOn());
+    EXPECT_FALSE (ProcessorInspector::oscSwitch (processor).isOn());
 
-    for (auto* osc : { &processor.driver.panner.oscillator, &processor.chain.phaser.oscillator,
-                       &processor.chain.finalPhaser.oscillator, &processor.chain.chorusA.oscillator,
-                       &processor.chain.chorusB.oscillator })
+    for (auto* osc : { &ProcessorInspector::driver (processor).panner.oscillator,
+                       &ProcessorInspector::chain (processor).phaser.oscillator,
+                       &ProcessorInspector::chain (processor).finalPhaser.oscillator,
+                       &ProcessorInspector::chain (processor).chorusA.oscillator,
+                       &ProcessorInspector::chain (processor).chorusB.oscillator })
     {
         EXPECT_EQ (osc->getType(), qmrk_dsp::Oscillator<float>::constShape);
         ASSERT_NE (osc->getShapeArg(), nullptr);
@@ -284,7 +291,8 @@ TEST_F (DispatchTest, OscillatorSwitchFreezesEveryLfoAtMidSweep)
     }
 
     setParameter (processor, "OscEnabled", 1.0f);
-    EXPECT_EQ (processor.chain.phaser.oscillator.getType(), qmrk_dsp::Oscillator<float>::sineShape);
+    EXPECT_EQ (ProcessorInspector::chain (processor).phaser.oscillator.getType(),
+               qmrk_dsp::Oscillator<float>::sineShape);
 }
 
 TEST_F (DispatchTest, DisablingAChorusClearsItsMemory)
@@ -300,7 +308,7 @@ TEST_F (DispatchTest, DisablingAChorusClearsItsMemory)
     // Off clears the delay line; on again starts from silence: the chorus adds nothing to silence.
     setParameter (processor, "CEnabled_a", 0.0f);
     setParameter (processor, "CEnabled_a", 1.0f);
-    auto& chorusA = processor.chain.chorusA;
+    auto& chorusA = ProcessorInspector::chain (processor).chorusA;
     juce::AudioBuffer<float> silence (2, 512);
     silence.clear();
     juce::dsp::AudioBlock<float> block (silence);

@@ -1,4 +1,5 @@
 #include "ProcessorFixtures.h"
+#include "ProcessorInspector.h"
 
 using namespace tw::test;
 
@@ -111,7 +112,7 @@ TEST_F (HostStateTest, RestoredStateSoundsIdenticalToTheSavedInstance)
 
     PluginProcessor fresh;
     ASSERT_TRUE (fresh.setState (blob.getData(), static_cast<int> (blob.getSize())));
-    EXPECT_FLOAT_EQ (fresh.driver.delay.getValue (false), 52.5f);
+    EXPECT_FLOAT_EQ (ProcessorInspector::driver (fresh).delay.getValue (false), 52.5f);
 
     for (auto* p : { &processor, &fresh })
         p->prepareToPlay (44100.0, 512);
@@ -216,8 +217,8 @@ TEST_F (HostStateTest, MissingBadOrDuplicateParamsFallBackSafely)
     EXPECT_FLOAT_EQ (raw ("Mix"), 0.5f);            // not a number: default
     EXPECT_FLOAT_EQ (raw ("OutputGain"), 0.5f);
     EXPECT_FLOAT_EQ (raw ("PLayers"), 12.0f); // clamped
-    EXPECT_TRUE (std::isfinite (processor.mixer.mix.getValue (false)));
-    EXPECT_TRUE (std::isfinite (processor.output.gain.getValue (false)));
+    EXPECT_TRUE (std::isfinite (ProcessorInspector::mixer (processor).mix.getValue (false)));
+    EXPECT_TRUE (std::isfinite (ProcessorInspector::output (processor).gain.getValue (false)));
     const auto depth = raw ("CDepth_a");
     EXPECT_TRUE (std::abs (depth - 0.1f) < 1.0e-6f || std::abs (depth - 0.2f) < 1.0e-6f) << depth;
 }

@@ -1,4 +1,5 @@
 #include "ProcessorFixtures.h"
+#include "ProcessorInspector.h"
 
 using namespace tw::test;
 
@@ -128,7 +129,7 @@ TEST_F (ProcessorTest, LowCutSitsAt110HzAtEveryRate)
                                 static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)));
         const auto before = tone.getRMSLevel (0, n / 2, n / 2);
         juce::dsp::AudioBlock<float> block (tone);
-        p.lowCut.process (juce::dsp::ProcessContextReplacing<float> (block));
+        ProcessorInspector::lowCut (p).process (juce::dsp::ProcessContextReplacing<float> (block));
         return tone.getRMSLevel (0, n / 2, n / 2) / before; // steady state, whole seconds of the tone
     };
 
@@ -138,9 +139,9 @@ TEST_F (ProcessorTest, LowCutSitsAt110HzAtEveryRate)
         PluginProcessor processor;
         processor.prepareToPlay (rate, 512);
         EXPECT_LT (gainAt (processor, 110.0 * 0.99, rate), std::sqrt (0.5));
-        processor.lowCut.reset();
+        ProcessorInspector::lowCut (processor).reset();
         EXPECT_GT (gainAt (processor, 110.0 * 1.01, rate), std::sqrt (0.5));
-        processor.lowCut.reset();
+        ProcessorInspector::lowCut (processor).reset();
         EXPECT_LT (gainAt (processor, 20.0, rate), 0.05) << "two poles: 20 Hz is 30 dB down";
     }
 }

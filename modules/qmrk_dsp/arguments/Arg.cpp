@@ -181,33 +181,7 @@ void Arg<SampleType>::prepareRamp (double sampleRate, double seconds)
     publish (smoother.getTargetValue());
 }
 
-template <typename SampleType>
-bool Arg<SampleType>::isOn() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return smoother.getTargetValue() != SampleType();
-}
-
 //==============================================================================
-template <typename SampleType>
-SampleType Arg<SampleType>::nextValue() noexcept
-{
-    const auto plain = smoother.getNextValue();
-    publish (plain);
-    return plain;
-}
-
-template <typename SampleType>
-SampleType Arg<SampleType>::nextValueLocked() noexcept
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (!fixed && smoother.isSmoothing())
-        return nextValue();
-
-    return value.load();
-}
-
 template <typename SampleType>
 template <typename Map>
 bool Arg<SampleType>::fillWith (Values& out, int count, bool fillAll, SampleType idleValue, Map&& map) noexcept

@@ -6,8 +6,9 @@ namespace qmrk_dsp
 
     Plain values live in the argument's physical unit and ramp linearly; toDspValue() maps each
     plain value to the number the DSP uses. Setters take `lock` for a few arithmetic steps. The
-    audio side reads whole blocks with readDspBlock()/readPlainBlock(), which try the lock once
-    and otherwise fall back to the last published value, so a setter never stalls processing.
+    audio side never waits for it: it reads whole blocks with readDspBlock()/readPlainBlock(),
+    which try the lock once and otherwise fall back to the last published value, and single
+    values (target, switch state) from atomics the setters publish.
 */
 template <typename SampleType>
 class Arg
@@ -69,8 +70,8 @@ public:
     /** Ramp length = floor(rate × seconds) steps; a running ramp ends at its target. */
     void prepareRamp (double sampleRate, double seconds);
 
-    /** True when the target is not 0. */
-    [[nodiscard]] bool isOn() const;
+    /** True when the target is not 0; lock-free. */
+    [[nodiscard]] bool isOn() const noexcept { return targetValue.load() != SampleType(); }
 
     /** The last published values; lock-free. */
     [[nodiscard]] SampleType getCurrentValue() const noexcept { return value.load(); }
@@ -79,14 +80,6 @@ public:
 
     //==============================================================================
     // Audio side.
-
-    /** One ramp step (caller holds `lock`); returns the plain value. */
-    SampleType nextValue() noexcept;
-
-    /** Waits for `lock`, takes one step when a ramp is running and the argument is not fixed,
-        and returns the plain value.
-    */
-    SampleType nextValueLocked() noexcept;
 
     /** Caller holds `lock`. Without a running ramp (or when fixed) writes the DSP value into out[0],
         or into out[0..count) with fillAll, and returns true; otherwise takes `count` steps and
@@ -106,7 +99,7 @@ public:
     /** As readDspBlock(), for plain or normalised values. */
     bool readPlainBlock (Values& out, int count, bool normalised, bool fillAll) noexcept;
 
-    /** Guards every field below; public so that a caller of nextValue() or the fill functions can hold it. */
+    /** Guards every field below; public so that a caller of the fill functions can hold it. */
     mutable juce::SpinLock lock;
 
 protected:

@@ -39,9 +39,9 @@ SampleType IntArg<SampleType>::toNormalised (SampleType plain) const noexcept
 }
 
 template <typename SampleType>
-int IntArg<SampleType>::getIntValue() const
+int IntArg<SampleType>::getIntValue() const noexcept
 {
-    return this->truncate (this->getValue (false));
+    return this->truncate (this->getTarget());
 }
 
 //==============================================================================

@@ -17,7 +17,7 @@ public:
     [[nodiscard]] SampleType toNormalised (SampleType plain) const noexcept override;
 
     /** The target truncated toward zero. */
-    [[nodiscard]] int getIntValue() const;
+    [[nodiscard]] int getIntValue() const noexcept;
 };
 
 /** An index into a shared list of names. */

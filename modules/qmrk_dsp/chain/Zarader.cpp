@@ -13,10 +13,10 @@ template <typename SampleType>
 void Zarader<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 {
     this->storeSampleRate (spec);
-    phaser.prepareLocked (spec);
-    finalPhaser.prepareLocked (spec);
-    chorusA.prepareLocked (spec);
-    chorusB.prepareLocked (spec);
+    phaser.prepareAndReset (spec);
+    finalPhaser.prepareAndReset (spec);
+    chorusA.prepareAndReset (spec);
+    chorusB.prepareAndReset (spec);
     mixer.prepare (spec);
 
     const auto channels = static_cast<int> (spec.numChannels);
@@ -30,18 +30,19 @@ template <typename SampleType>
 void Zarader<SampleType>::reset()
 {
     const auto rate = static_cast<double> (this->sampleRate);
-    phaser.resetLocked();
-    finalPhaser.resetLocked();
+    phaser.reset();
+    finalPhaser.reset();
     chorusAOn.prepareRamp (rate, Arg<SampleType>::rampSeconds);
-    chorusA.resetLocked();
+    chorusA.reset();
     chorusBOn.prepareRamp (rate, Arg<SampleType>::rampSeconds);
-    chorusB.resetLocked();
+    chorusB.reset();
     mixer.reset();
 }
 
 template <typename SampleType>
 void Zarader<SampleType>::process (const Block& input, Block& output)
 {
+    this->applyRequests();
     // The working buffers keep their prepared size: a larger block is run in prepared slices.
     this->forEachSlice (input, output, capacity, [this] (const Block& in, Block& out) { processSlice (in, out); });
 }
@@ -59,10 +60,14 @@ void Zarader<SampleType>::processSlice (const Block& input, Block& output) noexc
         return;
     }
 
+    // A stage switched off is reset when asked to be, though it is not run now.
+    chorusA.applyRequests();
+    chorusB.applyRequests();
+
     auto a = Block (bufferA).getSubsetChannelBlock (0, channels).getSubBlock (0, n);
     a.copyFrom (input.getSubsetChannelBlock (0, channels));
 
-    runLocked (phaser, a);
+    phaser.process (a, a);
 
     const auto aOn = chorusAOn.isOn();
     const auto bOn = chorusBOn.isOn();
@@ -71,20 +76,20 @@ void Zarader<SampleType>::processSlice (const Block& input, Block& output) noexc
     {
         auto b = Block (bufferB).getSubsetChannelBlock (0, channels).getSubBlock (0, n);
         b.copyFrom (a);
-        runLocked (chorusA, a);
-        runLocked (chorusB, b);
+        chorusA.process (a, a);
+        chorusB.process (b, b);
         a.add (b).multiplyBy (SampleType (0.5));
     }
     else if (aOn)
     {
-        runLocked (chorusA, a);
+        chorusA.process (a, a);
     }
     else if (bOn)
     {
-        runLocked (chorusB, a);
+        chorusB.process (a, a);
     }
 
-    runLocked (finalPhaser, a);
+    finalPhaser.process (a, a);
     mixer.process (a, input, output);
 }
 

@@ -5,8 +5,9 @@ namespace qmrk_dsp
 /** The effect chain: phaser P, the chorus section (C|a and C|b, averaged in parallel when both
     are on), a second phaser and the chain's own dry/wet mixer.
 
-    The owner configures and drives every member directly. Stages are locked one at a time while
-    the chain processes them; a chorus stage may be reset from another thread under its own lock.
+    The owner configures and drives every member directly. A chorus stage switched off from
+    another thread is reset by request (Processor::requestReset), which the chain carries out at
+    the start of its next block whether or not the stage then runs.
 */
 template <typename SampleType>
 class Zarader : public Processor<SampleType>
@@ -33,13 +34,6 @@ public:
 
 private:
     void processSlice (const Block& input, Block& output) noexcept;
-
-    template <typename Stage>
-    static void runLocked (Stage& stage, Block& block) noexcept
-    {
-        const juce::SpinLock::ScopedLockType sl (stage.lock);
-        stage.process (block, block);
-    }
 
     juce::AudioBuffer<SampleType> bufferA;
     juce::AudioBuffer<SampleType> bufferB;

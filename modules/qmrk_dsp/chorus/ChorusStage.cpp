@@ -68,6 +68,7 @@ void ChorusStage<SampleType>::reset()
 template <typename SampleType>
 void ChorusStage<SampleType>::process (const Block& input, Block& output)
 {
+    this->applyRequests();
     this->forEachSlice (input, output, mixValues.size(),
                         [this] (const Block& in, Block& out) { processSlice (in, out); });
 }
@@ -100,22 +101,8 @@ void ChorusStage<SampleType>::processSlice (const Block& input, Block& output) n
         auto slot = newest[ch];
         auto state = feedbackState[ch];
 
-        if constexpr (std::is_same_v<SampleType, float>)
-        {
-            kernels::chorusDelays (sweep.data(), predelayValues.data(), depthValues.data(), maxDelayMs, samplesPerMs,
-                                   longestDelay, delayWhole.data(), delayFraction.data(), n);
-        }
-        else
-        {
-            for (size_t i = 0; i < n; ++i)
-            {
-                const auto pre = predelayValues[i];
-                auto d = (std::min (maxDelayMs - pre, depthValues[i]) * sweep[i] + pre) * samplesPerMs;
-                d = d > SampleType() ? std::min (d, longestDelay) : SampleType();
-                delayWhole[i] = static_cast<int> (d);
-                delayFraction[i] = d - static_cast<SampleType> (delayWhole[i]);
-            }
-        }
+        kernels::chorusDelays (sweep.data(), predelayValues.data(), depthValues.data(), maxDelayMs, samplesPerMs,
+                               longestDelay, delayWhole.data(), delayFraction.data(), n);
 
         // The feedback makes this loop recursive: each sample is pushed before the line is read,
         // so a delay of 0 returns the sample just pushed.
@@ -134,21 +121,8 @@ void ChorusStage<SampleType>::processSlice (const Block& input, Block& output) n
         newest[ch] = slot;
         feedbackState[ch] = state;
 
-        if constexpr (std::is_same_v<SampleType, float>)
-        {
-            kernels::chorusOutput (in, delayed.data(), mixValues.data(), constantMix, wetOnly, feedbackValues.data(),
-                                   out, n);
-        }
-        else
-        {
-            for (size_t i = 0; i < n; ++i)
-            {
-                const auto m = mixValues[constantMix ? 0 : i];
-                const auto level =
-                    wetOnly ? delayed[i] : (SampleType (1) - m) * Guards::finiteOrZero (in[i]) + m * delayed[i];
-                out[i] = level / (std::abs (feedbackValues[i]) + SampleType (1));
-            }
-        }
+        kernels::chorusOutput (in, delayed.data(), mixValues.data(), constantMix, wetOnly, feedbackValues.data(), out,
+                               n);
     }
 
     this->copyChannels (input, output, channels);

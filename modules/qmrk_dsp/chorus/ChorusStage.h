@@ -11,6 +11,8 @@ namespace qmrk_dsp
 template <typename SampleType>
 class ChorusStage : public Processor<SampleType>
 {
+    static_assert (std::is_same_v<SampleType, float>, "the chorus kernels are written for float");
+
 public:
     using Block = typename Processor<SampleType>::Block;
 

@@ -23,6 +23,7 @@ void Gain<SampleType>::reset()
 template <typename SampleType>
 void Gain<SampleType>::process (const Block& input, Block& output)
 {
+    this->applyRequests();
     this->forEachSlice (input, output, gainValues.size(),
                         [this] (const Block& in, Block& out) { processSlice (in, out); });
 }

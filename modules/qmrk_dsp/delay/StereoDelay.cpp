@@ -66,7 +66,7 @@ void StereoDelay<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     applyDelay (currentDelayMs);
 
     mixer.prepare (spec);
-    panner.prepareLocked (spec);
+    panner.prepareAndReset (spec);
     feedbackValues.resize (spec.maximumBlockSize, SampleType());
     delayValues.resize (spec.maximumBlockSize, SampleType());
     wetBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), true, false,
@@ -79,7 +79,7 @@ void StereoDelay<SampleType>::reset()
     std::fill (ring.begin(), ring.end(), SampleType());
     newest = 0;
     mixer.reset();
-    panner.resetLocked();
+    panner.reset();
 
     const auto rate = static_cast<double> (this->sampleRate);
     feedback.prepareRamp (rate, Arg<SampleType>::rampSeconds);
@@ -90,6 +90,7 @@ void StereoDelay<SampleType>::reset()
 template <typename SampleType>
 void StereoDelay<SampleType>::process (const Block& input, Block& output)
 {
+    this->applyRequests();
     this->forEachSlice (input, output, feedbackValues.size(),
                         [this] (const Block& in, Block& out) { processSlice (in, out); });
 }
@@ -153,10 +154,7 @@ void StereoDelay<SampleType>::processSlice (const Block& input, Block& output) n
     newest = slot;
 
     if (stereo.isOn())
-    {
-        const juce::SpinLock::ScopedLockType sl (panner.lock);
         panner.process (wet, wet);
-    }
 
     mixer.process (wet, input, output);
 }

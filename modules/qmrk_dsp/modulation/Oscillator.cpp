@@ -42,57 +42,53 @@ void Oscillator<SampleType>::setType (int newType)
 {
     typeArg.setValue (static_cast<SampleType> (newType), false, true);
 
-    const juce::SpinLock::ScopedLockType sl (lock);
-    type = newType;
+    const std::lock_guard<std::mutex> changing (shapeChange);
+    auto* current = shapeArgFor (type.load());
 
-    auto* next =
-        juce::isPositiveAndBelow (newType, static_cast<int> (numShapes)) ? shapeArgs[(size_t) newType].get() : nullptr;
-
-    if (next != nullptr)
+    if (auto* next = shapeArgFor (newType))
     {
-        if (currentShapeArg == nullptr)
+        if (current == nullptr)
             next->setValue (shapeInitials[(size_t) newType], false, true);
-        else if (currentShapeArg != next)
-            next->setValue (currentShapeArg->getValue (true), true, true);
+        else if (current != next)
+            next->setValue (current->getValue (true), true, true);
 
         next->prepareRamp (static_cast<double> (sampleRate), Arg<SampleType>::rampSeconds);
     }
 
-    currentShapeArg = next;
+    // Published last: the next block finds the new shape with its argument already in place.
+    type.store (newType);
 }
 
 template <typename SampleType>
 void Oscillator<SampleType>::setShapeValue (SampleType v)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const std::lock_guard<std::mutex> changing (shapeChange);
 
-    if (currentShapeArg != nullptr)
-        currentShapeArg->setValue (v, false, true);
+    if (auto* arg = shapeArgFor (type.load()))
+        arg->setValue (v, false, true);
+}
+
+template <typename SampleType>
+Arg<SampleType>* Oscillator<SampleType>::shapeArgFor (int shapeType) const noexcept
+{
+    return juce::isPositiveAndBelow (shapeType, static_cast<int> (numShapes)) ? shapeArgs[(size_t) shapeType].get()
+                                                                              : nullptr;
 }
 
 template <typename SampleType>
 void Oscillator<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
     if (std::isfinite (spec.sampleRate) && spec.sampleRate > 0.0)
         sampleRate = static_cast<SampleType> (spec.sampleRate);
 
     for (auto* values : { &periods, &phasesL, &phasesR, &minimums, &maximums, &positions, &shapeValues })
         values->resize (spec.maximumBlockSize, SampleType());
 
-    resetUnlocked();
+    reset();
 }
 
 template <typename SampleType>
 void Oscillator<SampleType>::reset()
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    resetUnlocked();
-}
-
-template <typename SampleType>
-void Oscillator<SampleType>::resetUnlocked()
 {
     phase = SampleType();
 
@@ -107,7 +103,8 @@ void Oscillator<SampleType>::resetUnlocked()
 }
 
 template <typename SampleType>
-typename Oscillator<SampleType>::Gathered Oscillator<SampleType>::gatherBlock (int count, bool stereo) noexcept
+typename Oscillator<SampleType>::Gathered Oscillator<SampleType>::gatherBlock (int count, bool stereo,
+                                                                               Arg<SampleType>* shapeArg) noexcept
 {
     jassert (count <= static_cast<int> (periods.size()));
     const auto n = juce::jlimit (0, static_cast<int> (periods.size()), count);
@@ -128,13 +125,8 @@ typename Oscillator<SampleType>::Gathered Oscillator<SampleType>::gatherBlock (i
         block.constantMaximum = maximum->readPlainBlock (maximums, n, false, false);
     }
 
-    // Shape arguments wait for their lock: they are set at once, never ramped by the plug-in, so
-    // one wait per block gives the values a wait per sample would.
-    if (currentShapeArg != nullptr && n > 0)
-    {
-        const juce::SpinLock::ScopedLockType sl (currentShapeArg->lock);
-        currentShapeArg->fillPlainBlock (shapeValues, n, false, true);
-    }
+    if (shapeArg != nullptr)
+        shapeArg->readPlainBlock (shapeValues, n, false, true);
 
     return block;
 }
@@ -175,41 +167,38 @@ void Oscillator<SampleType>::advanceBlock (const Gathered& block) noexcept
 }
 
 template <typename SampleType>
-void Oscillator<SampleType>::renderShape (SampleType* out, const std::vector<SampleType>& offsets, bool constantOffset,
-                                          size_t n, int channel) noexcept
+void Oscillator<SampleType>::renderShape (int shapeType, bool hasShapeArg, SampleType* out,
+                                          const std::vector<SampleType>& offsets, bool constantOffset, size_t n,
+                                          int channel) noexcept
 {
-    if constexpr (std::is_same_v<SampleType, float>)
+    if (shapeType == sineShape)
     {
-        if (type == sineShape)
-        {
-            kernels::sineShape (out, positions.data(), offsets.data(), constantOffset, n);
-            return;
-        }
+        kernels::sineShape (out, positions.data(), offsets.data(), constantOffset, n);
+        return;
     }
 
-    if (type == constShape && currentShapeArg != nullptr)
+    if (shapeType == constShape && hasShapeArg)
     {
         std::copy_n (shapeValues.begin(), n, out);
         return;
     }
 
-    const auto hasShapeArg = currentShapeArg != nullptr;
-
     for (size_t i = 0; i < n; ++i)
     {
         const auto a = detail::wrapUnit (positions[i] + offsets[constantOffset ? 0 : i]);
-        out[i] = shape (type, a, hasShapeArg ? shapeValues[i] : SampleType(), channel);
+        out[i] = shape (shapeType, a, hasShapeArg ? shapeValues[i] : SampleType(), channel);
     }
 }
 
 template <typename SampleType>
 void Oscillator<SampleType>::renderMono (std::vector<SampleType>& out, int count) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    const auto block = gatherBlock (juce::jmin (count, static_cast<int> (out.size())), false);
+    const auto shapeType = type.load();
+    auto* shapeArg = shapeArgFor (shapeType);
+    const auto block = gatherBlock (juce::jmin (count, static_cast<int> (out.size())), false, shapeArg);
     const auto n = block.count;
     advanceBlock (block);
-    renderShape (out.data(), phasesL, block.constantPhaseL, n, 0);
+    renderShape (shapeType, shapeArg != nullptr, out.data(), phasesL, block.constantPhaseL, n, 0);
 
     if (block.constantMinimum && block.constantMaximum)
     {
@@ -239,12 +228,13 @@ void Oscillator<SampleType>::renderStereo (std::vector<std::vector<SampleType>>&
     auto& left = out[0];
     auto& right = out[1];
 
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const auto shapeType = type.load();
+    auto* shapeArg = shapeArgFor (shapeType);
     const auto writable = static_cast<int> (juce::jmin (left.size(), right.size()));
-    const auto block = gatherBlock (juce::jmin (count, writable), true);
+    const auto block = gatherBlock (juce::jmin (count, writable), true, shapeArg);
     advanceBlock (block);
-    renderShape (left.data(), phasesL, block.constantPhaseL, block.count, 0);
-    renderShape (right.data(), phasesR, block.constantPhaseR, block.count, 1);
+    renderShape (shapeType, shapeArg != nullptr, left.data(), phasesL, block.constantPhaseL, block.count, 0);
+    renderShape (shapeType, shapeArg != nullptr, right.data(), phasesR, block.constantPhaseR, block.count, 1);
 }
 
 template <typename SampleType>
@@ -309,11 +299,7 @@ void Oscillator<SampleType>::replace (Standard which, std::unique_ptr<Arg<Sample
     if (newArg == nullptr)
         return;
 
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        std::swap (standardArg (which), newArg);
-    }
-    // The old argument is deleted here, outside the lock.
+    std::swap (standardArg (which), newArg);
 }
 
 template <typename SampleType>
@@ -333,27 +319,6 @@ std::unique_ptr<Arg<SampleType>>& Oscillator<SampleType>::standardArg (Standard 
         default:
             return period;
     }
-}
-
-template <typename SampleType>
-int Oscillator<SampleType>::getType() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return type;
-}
-
-template <typename SampleType>
-Arg<SampleType>* Oscillator<SampleType>::getShapeArg() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return currentShapeArg;
-}
-
-template <typename SampleType>
-SampleType Oscillator<SampleType>::getPhase() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return phase;
 }
 
 } // namespace qmrk_dsp

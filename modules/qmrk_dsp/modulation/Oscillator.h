@@ -14,11 +14,15 @@ inline const juce::StringArray& getOscillatorShapeNames()
     Left and right share one phase accumulator, each with its own phase offset. The period, the
     offsets and the mono output range are arguments that owners may replace; the shape argument
     of each waveform exists from construction on, so that changing the shape (which host
-    automation can do from the audio thread) never allocates.
+    automation can do from the audio thread) never allocates. A shape change is a request: the
+    rendering thread picks the shape up at the start of its next block and never waits for the
+    thread that changes it.
 */
 template <typename SampleType>
 class Oscillator
 {
+    static_assert (std::is_same_v<SampleType, float>, "the sine kernel is written for float");
+
 public:
     enum Shape
     {
@@ -56,9 +60,10 @@ public:
     /** Sets the current shape's argument at once (for Const, its output value); no-op for Sine. */
     void setShapeValue (SampleType v);
 
+    /** Only while nothing renders. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Phase back to 0, every argument ramp ended. */
+    /** Phase back to 0, every argument ramp ended; on the rendering thread or while nothing renders. */
     void reset();
 
     /** One block of mono output into out[0..count), scaled into minimum..maximum. */
@@ -67,7 +72,7 @@ public:
     /** One block of left and right output, each in 0..1, into out[0] and out[1]. */
     void renderStereo (std::vector<std::vector<SampleType>>& out, int count) noexcept;
 
-    /** Replaces a standard argument; for owners while they build their stage, before processing. */
+    /** Replaces a standard argument; for owners while they build their stage, before anything renders. */
     void replace (Standard which, std::unique_ptr<Arg<SampleType>> newArg);
 
     [[nodiscard]] Arg<SampleType>& get (Standard which) noexcept { return *standardArg (which); }
@@ -76,24 +81,25 @@ public:
     [[nodiscard]] Arg<SampleType>& getMinimum() noexcept { return get (Standard::minimumOutput); }
     [[nodiscard]] Arg<SampleType>& getMaximum() noexcept { return get (Standard::maximumOutput); }
     [[nodiscard]] Arg<SampleType>& getPeriod() noexcept { return get (Standard::period); }
+    [[nodiscard]] const Arg<SampleType>& getPeriod() const noexcept { return *period; }
 
     /** The shape as an argument, for its label. */
     [[nodiscard]] ChoiceArg<SampleType>& getTypeArg() noexcept { return typeArg; }
 
-    [[nodiscard]] int getType() const;
+    [[nodiscard]] int getType() const noexcept { return type.load(); }
 
     /** The current shape's argument, or nullptr for a shape without one. Lives as long as the oscillator. */
-    [[nodiscard]] Arg<SampleType>* getShapeArg() const;
+    [[nodiscard]] Arg<SampleType>* getShapeArg() const noexcept { return shapeArgFor (type.load()); }
 
-    /** The accumulator, 0 <= phase < 1. */
-    [[nodiscard]] SampleType getPhase() const;
+    /** The accumulator, 0 <= phase < 1; read it on the rendering thread or while nothing renders. */
+    [[nodiscard]] SampleType getPhase() const noexcept { return phase; }
 
     /** The waveform at position x (0 <= x < 1) for the given shape argument value and channel. */
     [[nodiscard]] static SampleType shape (int shapeType, SampleType x, SampleType s, int channel) noexcept;
 
 private:
     [[nodiscard]] std::unique_ptr<Arg<SampleType>>& standardArg (Standard which) noexcept;
-    void resetUnlocked();
+    [[nodiscard]] Arg<SampleType>* shapeArgFor (int shapeType) const noexcept;
     /** Which of the gathered per-sample values hold one value for the whole block (in entry 0). */
     struct Gathered
     {
@@ -102,24 +108,25 @@ private:
         bool constantMinimum = true, constantMaximum = true;
     };
 
-    [[nodiscard]] Gathered gatherBlock (int count, bool stereo) noexcept;
+    [[nodiscard]] Gathered gatherBlock (int count, bool stereo, Arg<SampleType>* shapeArg) noexcept;
 
     /** positions[i] = the accumulator before sample i's advance; the accumulator runs on. */
     void advanceBlock (const Gathered& block) noexcept;
 
     /** out[i] = shape at positions[i] + the offset (constant or per sample), for the given channel. */
-    void renderShape (SampleType* out, const std::vector<SampleType>& offsets, bool constantOffset, size_t n,
-                      int channel) noexcept;
+    void renderShape (int shapeType, bool hasShapeArg, SampleType* out, const std::vector<SampleType>& offsets,
+                      bool constantOffset, size_t n, int channel) noexcept;
 
     std::unique_ptr<Arg<SampleType>> phaseL, phaseR, minimum, maximum, period;
     SampleType sampleRate = static_cast<SampleType> (44100);
-    int type = sineShape;
+    // Written by setType (after the new shape's argument is ready), read once per block.
+    std::atomic<int> type { sineShape };
     ChoiceArg<SampleType> typeArg;
     std::array<std::unique_ptr<Arg<SampleType>>, numShapes> shapeArgs;
     std::array<SampleType, numShapes> shapeInitials {};
-    Arg<SampleType>* currentShapeArg = nullptr;
     SampleType phase = SampleType();
-    mutable juce::SpinLock lock;
+    // Serialises shape changes among the threads that make them; rendering never takes it.
+    std::mutex shapeChange;
     std::vector<SampleType> periods, phasesL, phasesR, minimums, maximums, positions;
 
     // At most one shape argument exists at a time: one value per sample.

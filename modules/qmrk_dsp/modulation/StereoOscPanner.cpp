@@ -30,6 +30,7 @@ void StereoOscPanner<SampleType>::reset()
 template <typename SampleType>
 void StereoOscPanner<SampleType>::process (const Block& input, Block& output)
 {
+    this->applyRequests();
     this->forEachSlice (input, output, lfoValues.size(),
                         [this] (const Block& in, Block& out) { processSlice (in, out); });
 }

@@ -30,21 +30,15 @@ template <typename SampleType>
 void Phaser<SampleType>::setNumStages (int n)
 {
     const auto count = juce::jlimit (1, maxStages, n);
-
-    {
-        const juce::SpinLock::ScopedLockType sl (this->lock);
-        numStages = count;
-        clearStates();
-    }
-
+    pendingStages.store (count);
     stages.setValue (static_cast<SampleType> (count), false, true);
 }
 
 template <typename SampleType>
-int Phaser<SampleType>::getNumStages() const
+int Phaser<SampleType>::getNumStages() const noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (this->lock);
-    return numStages;
+    const auto pending = pendingStages.load();
+    return pending > 0 ? pending : numStages.load();
 }
 
 template <typename SampleType>
@@ -69,7 +63,9 @@ void Phaser<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 
     for (auto* pairs : { &inputPairs, &outputPairs, &chainInputPairs, &coefficientA, &coefficientB, &coefficientC })
         pairs->resize (2 * spec.maximumBlockSize, SampleType());
-    numStages = juce::jlimit (1, maxStages, stages.getIntValue());
+
+    pendingStages.store (-1);
+    numStages.store (juce::jlimit (1, maxStages, stages.getIntValue()));
 }
 
 template <typename SampleType>
@@ -104,6 +100,14 @@ SampleType Phaser<SampleType>::breakFrequency (SampleType center, SampleType swe
 template <typename SampleType>
 void Phaser<SampleType>::process (const Block& input, Block& output)
 {
+    this->applyRequests();
+
+    if (const auto count = pendingStages.exchange (-1); count > 0)
+    {
+        numStages.store (count);
+        clearStates();
+    }
+
     this->forEachSlice (input, output, mixValues.size(),
                         [this] (const Block& in, Block& out) { processSlice (in, out); });
 }
@@ -126,7 +130,7 @@ void Phaser<SampleType>::processSlice (const Block& input, Block& output) noexce
     const auto constantRange = range.readPlainBlock (rangeValues, count, false, false);
     oscillator.renderStereo (lfo, count);
 
-    const auto activeStages = static_cast<size_t> (numStages);
+    const auto activeStages = static_cast<size_t> (numStages.load());
     const auto textured = !(constantTexture && textureValues[0] <= SampleType());
     const auto wetOnly = constantMix && mixValues[0] == SampleType (1); // (1 − 1)·u + 1·v is v
 
@@ -144,61 +148,19 @@ void Phaser<SampleType>::processSlice (const Block& input, Block& output) noexce
         auto* states = stageStates.data() + (first / 2) * static_cast<size_t> (maxStages) * 2;
         auto* fed = feedbackState.data() + first;
 
-        if constexpr (std::is_same_v<SampleType, float>)
-        {
-            kernels::allpassCoefficients (sweepLeft.data(), sweepRight.data(), centerValues.data(), constantCenter,
-                                          rangeValues.data(), constantRange, maxFrequency, piOverFs,
-                                          { coefficientA.data(), coefficientB.data(), coefficientC.data() }, n);
-            kernels::interleaveFinite (left, right, inputPairs.data(), n);
+        kernels::allpassCoefficients (sweepLeft.data(), sweepRight.data(), centerValues.data(), constantCenter,
+                                      rangeValues.data(), constantRange, maxFrequency, piOverFs,
+                                      { coefficientA.data(), coefficientB.data(), coefficientC.data() }, n);
+        kernels::interleaveFinite (left, right, inputPairs.data(), n);
 
-            const kernels::ChainBlock chain { inputPairs.data(),
-                                              outputPairs.data(),
-                                              wetOnly ? nullptr : chainInputPairs.data(),
-                                              { coefficientA.data(), coefficientB.data(), coefficientC.data() },
-                                              feedbackValues.data(),
-                                              textured ? textureValues.data() : nullptr,
-                                              n };
-            kernels::runAllpassChain (chain, states, fed, activeStages, std::make_index_sequence<maxStages>());
-        }
-        else
-        {
-            // The plain form, one sample and one channel at a time.
-            for (size_t lane = 0; lane < 2; ++lane)
-            {
-                const auto* in = lane == 0 ? left : right;
-                const auto& sweep = lane == 0 ? sweepLeft : sweepRight;
-
-                for (size_t i = 0; i < n; ++i)
-                {
-                    const auto x = in != nullptr ? Guards::finiteOrZero (in[i]) : SampleType();
-                    const auto g = std::tan (breakFrequency (centerValues[constantCenter ? 0 : i], sweep[i],
-                                                             rangeValues[constantRange ? 0 : i]) *
-                                             piOverFs);
-                    const auto G = g / (SampleType (1) + g);
-                    const auto t = textureValues[i];
-                    const auto s = fed[lane];
-                    const auto e = t >= SampleType (1) ? t * std::abs (s)
-                                   : t > SampleType()  ? t * std::abs (s) + (SampleType (1) - t) * s
-                                                       : s;
-                    const auto u = x - e;
-                    auto v = u;
-
-                    for (size_t k = 0; k < activeStages; ++k)
-                    {
-                        auto& z = states[2 * k + lane];
-                        const auto w = (v - z) * G;
-                        const auto lp = z + w;
-                        z = lp + w;
-                        v = SampleType (2) * lp - v;
-                    }
-
-                    inputPairs[2 * i + lane] = u;
-                    outputPairs[2 * i + lane] = v;
-                    chainInputPairs[2 * i + lane] = u;
-                    fed[lane] = Guards::forFeedback (v * feedbackValues[i]);
-                }
-            }
-        }
+        const kernels::ChainBlock chain { inputPairs.data(),
+                                          outputPairs.data(),
+                                          wetOnly ? nullptr : chainInputPairs.data(),
+                                          { coefficientA.data(), coefficientB.data(), coefficientC.data() },
+                                          feedbackValues.data(),
+                                          textured ? textureValues.data() : nullptr,
+                                          n };
+        kernels::runAllpassChain (chain, states, fed, activeStages, std::make_index_sequence<maxStages>());
 
         for (size_t lane = 0; lane < 2 && first + lane < channels; ++lane)
         {

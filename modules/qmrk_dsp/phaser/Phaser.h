@@ -6,12 +6,15 @@ namespace qmrk_dsp
     oscillator sweeps around a centre frequency, with a one-sample feedback loop around the chain
     whose fed-back signal can be bent toward its magnitude (the texture).
 
-    The state of every possible stage is allocated in prepare(), so setNumStages() only changes
-    how many of them run and never allocates, whichever thread calls it.
+    The state of every possible stage is allocated in prepare(), so a new stage count only changes
+    how many of them run: setNumStages() asks for it from any thread, and the phaser switches,
+    from cleared states, at the start of its next block.
 */
 template <typename SampleType>
 class Phaser : public Processor<SampleType>
 {
+    static_assert (std::is_same_v<SampleType, float>, "the all-pass kernels are written for float");
+
 public:
     using Block = typename Processor<SampleType>::Block;
 
@@ -29,10 +32,12 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
 
-    /** Runs n stages (held within 1..maxStages) from cleared states; takes the phaser's lock. */
+    /** Any thread: from the next block on, n stages (held within 1..maxStages) run from cleared
+        states, also when n is the current count. */
     void setNumStages (int n);
 
-    [[nodiscard]] int getNumStages() const;
+    /** The count asked for last, or the one running when nothing is pending. */
+    [[nodiscard]] int getNumStages() const noexcept;
 
     /** The highest break frequency: 12 Hz below Nyquist. */
     [[nodiscard]] SampleType getMaxFrequency() const noexcept { return maxFrequency; }
@@ -60,7 +65,8 @@ private:
 
     int numChannels = 2;
     int blockSize = 1;
-    int numStages = 10;
+    std::atomic<int> numStages { 10 };     // running; written by the processing thread
+    std::atomic<int> pendingStages { -1 }; // asked for, until the next block takes it
     SampleType maxFrequency = SampleType();
     SampleType piOverFs = SampleType();
     std::vector<SampleType> mixValues, feedbackValues, textureValues;

@@ -9,8 +9,6 @@ Mixer<SampleType>::Mixer()
 template <typename SampleType>
 void Mixer<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
     if (std::isfinite (spec.sampleRate) && spec.sampleRate > 0.0)
         sampleRate = static_cast<SampleType> (spec.sampleRate);
 
@@ -21,7 +19,6 @@ void Mixer<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 template <typename SampleType>
 void Mixer<SampleType>::reset()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
     mix.prepareRamp (static_cast<double> (sampleRate), Arg<SampleType>::rampSeconds);
 }
 

@@ -14,7 +14,10 @@ public:
     Mixer (const Mixer&) = delete;
     Mixer& operator= (const Mixer&) = delete;
 
+    /** Only while nothing processes. */
     void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** On the processing thread, or while nothing processes. */
     void reset();
 
     /** Blends the common channels and samples of the three blocks; wet and dry may alias out. */
@@ -27,7 +30,6 @@ private:
 
     SampleType sampleRate = static_cast<SampleType> (44100);
     std::vector<SampleType> mixValues;
-    juce::SpinLock lock;
 };
 
 } // namespace qmrk_dsp

@@ -1,19 +1,12 @@
 namespace qmrk_dsp
 {
 template <typename SampleType>
-void Processor<SampleType>::prepareLocked (const juce::dsp::ProcessSpec& spec)
+void Processor<SampleType>::prepareAndReset (const juce::dsp::ProcessSpec& spec)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
     storeSampleRate (spec);
     prepare (spec);
     reset();
-}
-
-template <typename SampleType>
-void Processor<SampleType>::resetLocked()
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    reset();
+    resetRequested.store (false);
 }
 
 template <typename SampleType>

@@ -4,8 +4,10 @@ namespace qmrk_dsp
 {
 /** Base of every effect block.
 
-    Stages are held by value and process in place. The owner holds `lock` around every call to
-    process(); prepareLocked() and resetLocked() take it themselves.
+    Stages are held by value and process in place, on one processing thread that never waits for
+    another: structural changes asked for elsewhere (a reset, a stage count, a shape) are requests
+    that the stage carries out at the start of its next process() call. Preparing happens while
+    nothing processes, as hosts guarantee for prepareToPlay.
 */
 template <typename SampleType>
 class Processor
@@ -19,7 +21,8 @@ public:
     Processor (const Processor&) = delete;
     Processor& operator= (const Processor&) = delete;
 
-    /** Reads input and writes output; both may be the same block. */
+    /** Reads input and writes output; both may be the same block. Implementations start with
+        applyRequests(). */
     virtual void process (const Block& input, Block& output) = 0;
 
     /** Sizes every buffer for the ProcessSpec; nothing is allocated while processing afterwards. */
@@ -28,12 +31,21 @@ public:
     /** Clears memories and ends the argument ramps. */
     virtual void reset() = 0;
 
-    void prepareLocked (const juce::dsp::ProcessSpec& spec);
-    void resetLocked();
+    /** Stores the rate, prepares and resets; only while nothing processes. */
+    void prepareAndReset (const juce::dsp::ProcessSpec& spec);
+
+    /** Any thread: the stage resets itself at the start of its next process(), or when its owner
+        calls applyRequests() for a stage it does not run. */
+    void requestReset() noexcept { resetRequested.store (true); }
+
+    /** Processing thread: carries out a reset asked for elsewhere. */
+    void applyRequests() noexcept
+    {
+        if (resetRequested.exchange (false))
+            reset();
+    }
 
     [[nodiscard]] SampleType getSampleRate() const noexcept { return sampleRate; }
-
-    juce::SpinLock lock;
 
 protected:
     /** Takes the ProcessSpec's rate when it is usable; a zero, negative or non-finite rate keeps the last one. */
@@ -78,6 +90,9 @@ protected:
 
     const SampleType pi = static_cast<SampleType> (juce::MathConstants<float>::pi);
     SampleType sampleRate = static_cast<SampleType> (44100);
+
+private:
+    std::atomic<bool> resetRequested { false };
 };
 
 } // namespace qmrk_dsp

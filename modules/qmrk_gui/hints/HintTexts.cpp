@@ -2,21 +2,9 @@ namespace qmrk_gui
 {
 namespace
 {
-juce::String fineTune (const juce::String& text)
-{
-    return text + HintTexts::fineTuneSuffix;
-}
-
 juce::String withKey (const juce::String& before, const char* description, const juce::String& after)
 {
     return before + "(" + description + ")" + after;
-}
-
-HintTexts::Chorus makeChorusHints (const juce::String& stageName)
-{
-    const auto prefix = "Stage " + stageName + ": ";
-    return { prefix + "enabled.", fineTune (prefix + "delay."), prefix + "modulation depth.", prefix + "feedback.",
-             fineTune (prefix + "modulation period.") };
 }
 
 } // namespace
@@ -42,20 +30,7 @@ HintTexts::HintTexts()
     , redo (withKey ("Redo action ", ShortcutDescriptions::redo, "."))
     , reload ("Reload current preset.")
     , clear ("Clear buffers/silence feedback.")
-    , mix ("Overall dry/wet mix.")
-    , outputGain (fineTune ("Output gain."))
     , stageTabs ("Effect stage control options.")
-    , chorus { makeChorusHints ("C|a"), makeChorusHints ("C|b") }
-    , driverFeedback (fineTune ("Driver stage feedback."))
-    , driverDelay (fineTune ("Driver stage delay."))
-    , phaserRange ("Stage P: range in octaves.")
-    , phaserFreq (fineTune ("Stage P: center frequency."))
-    , phaserPeriod (fineTune ("Stage P: period."))
-    , phaserLayers ("Stage P: layers.")
-    , oscEnabled ("Enable master LFO (all stages).")
-    , textureFeedback ("Texture stage: feedback.")
-    , stereo ("Enable stereo LFO phasing (all stages).")
-    , textureFeedbackTexture ("Texture stage: feedback texture.")
     , help ("Go to support web page.")
     , shareMusic ("Go to share music web page.")
     , defaultHint ("Toggle button to disable hints.")

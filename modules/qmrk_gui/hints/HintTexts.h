@@ -16,7 +16,8 @@ struct ShortcutDescriptions
     other static objects may use them). */
 struct HintTexts
 {
-    /** Appended to the hints of the knobs whose fine adjustment the user is told about. */
+    /** Appended to the hints of the knobs whose fine adjustment the user is told about. The
+        controls' own hints live with their parameters, in the plug-in's parameter table. */
     static constexpr const char* fineTuneSuffix = " (fine tune hold ctrl)";
 
     /** The shared set. */
@@ -25,27 +26,14 @@ struct HintTexts
     /** The hint of a link to the given web address. */
     static juce::String goTo (const juce::String& address);
 
-    /** The hints of one chorus stage's tab. */
-    struct Chorus
-    {
-        juce::String enabled, delay, depth, feedback, period;
-    };
-
     // Header
     juce::String productLink;
 
     // Control bar
     juce::String presetBrowser, previousPreset, nextPreset, newPreset, undo, redo, reload, clear;
 
-    // Main grid (the chorus switches are in chorus[stage].enabled)
-    juce::String mix, outputGain;
-
-    // Stage tabs
+    // The stage tabs' bar
     juce::String stageTabs;
-    Chorus chorus[2];
-    juce::String driverFeedback, driverDelay;
-    juce::String phaserRange, phaserFreq, phaserPeriod, phaserLayers;
-    juce::String oscEnabled, textureFeedback, stereo, textureFeedbackTexture;
 
     // Footer
     juce::String help, shareMusic;
