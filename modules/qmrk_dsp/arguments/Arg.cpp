@@ -21,7 +21,7 @@ template <typename SampleType>
 Arg<SampleType>::Arg (SampleType constantValue, const juce::String& labelName, const juce::String& labelUnit)
     : Arg (constantValue, constantValue, constantValue, labelName, labelUnit)
 {
-    fixed = true;
+    fixed.store (true);
 }
 
 //==============================================================================
@@ -56,9 +56,7 @@ SampleType Arg<SampleType>::toNormalised (SampleType plain) const noexcept
 template <typename SampleType>
 void Arg<SampleType>::setValue (SampleType x, bool normalised, bool immediate)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (fixed)
+    if (fixed.load())
         return;
 
     const auto mapped = normalised ? fromNormalised (x) : x;
@@ -67,37 +65,42 @@ void Arg<SampleType>::setValue (SampleType x, bool normalised, bool immediate)
         return;
 
     const auto v = clampToRange (mapped);
+    targetValue.store (v);
 
-    if (immediate)
+    const juce::SpinLock::ScopedTryLockType tryLock (lock);
+
+    if (tryLock.isLocked())
     {
-        jumpTo (v);
-        return;
+        applyRequests();
+        immediate ? jumpTo (v) : rampTo (v);
     }
-
-    smoother.setTargetValue (v);
-    targetValue.store (smoother.getTargetValue());
-
-    // With a ramp length of 0 the smoother jumps; the published values must follow it.
-    if (!smoother.isSmoothing())
-        publish (smoother.getTargetValue());
+    else if (immediate)
+    {
+        // Whoever holds the lock is reading a block; the new value shows from the next one on.
+        publish (v);
+        leaveRequest (jumpRequest, v);
+    }
+    else
+    {
+        leaveRequest (rampRequest, v);
+    }
 }
 
 template <typename SampleType>
-SampleType Arg<SampleType>::getValue (bool normalised) const
+SampleType Arg<SampleType>::getValue (bool normalised) const noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    const auto target = smoother.getTargetValue();
+    const auto target = targetValue.load();
     return normalised ? toNormalised (target) : target;
 }
 
 template <typename SampleType>
 void Arg<SampleType>::fixValue (SampleType x)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
     if (!std::isfinite (x))
         return;
 
+    const juce::SpinLock::ScopedLockType sl (lock);
+    applyRequests();
     jumpTo (x);
     fixed = true;
 }
@@ -111,10 +114,11 @@ void Arg<SampleType>::setRange (SampleType newMinimum, SampleType newMaximum)
     jassert (newMinimum <= newMaximum);
 
     const juce::SpinLock::ScopedLockType sl (lock);
+    applyRequests();
     minimum = juce::jmin (newMinimum, newMaximum);
     maximum = juce::jmax (newMinimum, newMaximum);
 
-    if (fixed)
+    if (fixed.load())
         return;
 
     jumpTo (clampToRange (smoother.getTargetValue()));
@@ -158,8 +162,7 @@ SampleType Arg<SampleType>::getMaximum() const
 template <typename SampleType>
 bool Arg<SampleType>::isFixed() const
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return fixed;
+    return fixed.load();
 }
 
 template <typename SampleType>
@@ -176,15 +179,87 @@ void Arg<SampleType>::prepareRamp (double sampleRate, double seconds)
     const auto numSteps =
         (std::isfinite (steps) && steps > 0.0) ? static_cast<int> (std::floor (juce::jmin (steps, 1.0e9))) : 0;
 
-    const juce::SpinLock::ScopedLockType sl (lock);
-    smoother.reset (numSteps);
+    const juce::SpinLock::ScopedTryLockType tryLock (lock);
+
+    if (tryLock.isLocked())
+    {
+        applyRequests();
+        setRampLength (numSteps);
+    }
+    else
+    {
+        leaveRequest (rampLengthRequest, numSteps);
+    }
+}
+
+template <typename SampleType>
+void Arg<SampleType>::rampTo (SampleType plain) noexcept
+{
+    smoother.setTargetValue (plain);
+    targetValue.store (smoother.getTargetValue());
+
+    // With a ramp length of 0 the smoother jumps; the published values must follow it.
+    if (!smoother.isSmoothing())
+        publish (smoother.getTargetValue());
+}
+
+template <typename SampleType>
+void Arg<SampleType>::setRampLength (int steps) noexcept
+{
+    smoother.reset (steps);
     publish (smoother.getTargetValue());
+}
+
+template <typename SampleType>
+template <typename Value>
+void Arg<SampleType>::leaveRequest (Request<Value>& request, Value v) noexcept
+{
+    request.value.store (v);
+    request.ticket.store (requestClock.fetch_add (1) + 1);
+}
+
+template <typename SampleType>
+void Arg<SampleType>::applyRequests() noexcept
+{
+    struct Taken
+    {
+        std::uint64_t ticket;
+        int kind; // 0 jump, 1 ramp, 2 ramp length
+        SampleType value;
+        int steps;
+    };
+
+    std::array<Taken, 3> taken {};
+    size_t count = 0;
+
+    if (const auto ticket = jumpRequest.ticket.exchange (0); ticket != 0)
+        taken[count++] = { ticket, 0, jumpRequest.value.load(), 0 };
+    if (const auto ticket = rampRequest.ticket.exchange (0); ticket != 0)
+        taken[count++] = { ticket, 1, rampRequest.value.load(), 0 };
+    if (const auto ticket = rampLengthRequest.ticket.exchange (0); ticket != 0)
+        taken[count++] = { ticket, 2, SampleType(), rampLengthRequest.value.load() };
+
+    // In the order the changes were made (at most three).
+    for (size_t i = 1; i < count; ++i)
+        for (auto j = i; j > 0 && taken[j - 1].ticket > taken[j].ticket; --j)
+            std::swap (taken[j - 1], taken[j]);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (taken[i].kind == 0)
+            jumpTo (taken[i].value);
+        else if (taken[i].kind == 1)
+            rampTo (taken[i].value);
+        else
+            setRampLength (taken[i].steps);
+    }
 }
 
 //==============================================================================
 template <typename SampleType>
 template <typename Map>
-bool Arg<SampleType>::fillWith (Values& out, int count, bool fillAll, SampleType idleValue, Map&& map) noexcept
+bool Arg<SampleType>::fillWith (Values& out, int count, bool fillAll, const std::atomic<SampleType>& idle,
+                                Map&& map) noexcept
 {
     jassert (count <= static_cast<int> (out.size()));
     const auto n = juce::jlimit (0, static_cast<int> (out.size()), count);
@@ -192,9 +267,11 @@ bool Arg<SampleType>::fillWith (Values& out, int count, bool fillAll, SampleType
     if (n == 0)
         return true;
 
-    if (fixed || !smoother.isSmoothing())
+    applyRequests();
+
+    if (fixed.load() || !smoother.isSmoothing())
     {
-        std::fill_n (out.begin(), fillAll ? n : 1, idleValue);
+        std::fill_n (out.begin(), fillAll ? n : 1, idle.load());
         return true;
     }
 
@@ -215,17 +292,16 @@ bool Arg<SampleType>::fillWith (Values& out, int count, bool fillAll, SampleType
 template <typename SampleType>
 bool Arg<SampleType>::fillDspBlock (Values& out, int count, bool fillAll) noexcept
 {
-    return fillWith (out, count, fillAll, dspValue.load(), [this] (SampleType p) { return toDspValue (p); });
+    return fillWith (out, count, fillAll, dspValue, [this] (SampleType p) { return toDspValue (p); });
 }
 
 template <typename SampleType>
 bool Arg<SampleType>::fillPlainBlock (Values& out, int count, bool normalised, bool fillAll) noexcept
 {
     if (normalised)
-        return fillWith (out, count, fillAll, normalisedValue.load(),
-                         [this] (SampleType p) { return toNormalised (p); });
+        return fillWith (out, count, fillAll, normalisedValue, [this] (SampleType p) { return toNormalised (p); });
 
-    return fillWith (out, count, fillAll, value.load(), [] (SampleType p) { return p; });
+    return fillWith (out, count, fillAll, value, [] (SampleType p) { return p; });
 }
 
 template <typename SampleType>
@@ -265,7 +341,7 @@ template <typename SampleType>
 typename Arg<SampleType>::Label Arg<SampleType>::readLabel() const
 {
     const juce::SpinLock::ScopedLockType sl (lock);
-    return { smoother.getTargetValue(), name, unit };
+    return { targetValue.load(), name, unit };
 }
 
 template <typename SampleType>

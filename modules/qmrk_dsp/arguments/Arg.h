@@ -5,10 +5,13 @@ namespace qmrk_dsp
 /** A named, ranged, smoothed and thread-safe value that a stage consumes.
 
     Plain values live in the argument's physical unit and ramp linearly; toDspValue() maps each
-    plain value to the number the DSP uses. Setters take `lock` for a few arithmetic steps. The
-    audio side never waits for it: it reads whole blocks with readDspBlock()/readPlainBlock(),
-    which try the lock once and otherwise fall back to the last published value, and single
-    values (target, switch state) from atomics the setters publish.
+    plain value to the number the DSP uses. No thread that sets or reads a value ever waits for
+    another: the audio side reads whole blocks with readDspBlock()/readPlainBlock(), which try
+    `lock` once and otherwise fall back to the last published value; setters (host automation
+    runs them on the audio thread) try it once too and otherwise leave their change as a request
+    that the next holder of the lock carries out first, in the order the changes were made.
+    Targets and switch states are published as atomics. Only configuration (fixValue, setRange,
+    setName, before processing starts) and label texts on the message thread wait for the lock.
 */
 template <typename SampleType>
 class Arg
@@ -46,12 +49,13 @@ public:
     // Setters and getters, callable from any thread.
 
     /** Sets the target (mapped from 0..1 when normalised), clamped into the range; ignored when fixed
-        or when the value is not a finite number. Without `immediate` the value ramps there.
+        or when the value is not a finite number. Without `immediate` the value ramps there. Never
+        waits: the target is published at once, the ramp starts as soon as the lock is free.
     */
     void setValue (SampleType x, bool normalised, bool immediate);
 
-    /** The target, or its normalised position. */
-    [[nodiscard]] SampleType getValue (bool normalised) const;
+    /** The target, or its normalised position; lock-free. */
+    [[nodiscard]] SampleType getValue (bool normalised) const noexcept;
 
     /** Sets the value at once, unclamped, and locks it for the rest of the argument's life. */
     void fixValue (SampleType x);
@@ -67,7 +71,8 @@ public:
     [[nodiscard]] bool isFixed() const;
     [[nodiscard]] bool isRamping() const;
 
-    /** Ramp length = floor(rate × seconds) steps; a running ramp ends at its target. */
+    /** Ramp length = floor(rate × seconds) steps; a running ramp ends at its target. Never waits,
+        like setValue(). */
     void prepareRamp (double sampleRate, double seconds);
 
     /** True when the target is not 0; lock-free. */
@@ -130,12 +135,29 @@ protected:
     SampleType minimum, maximum;
 
 private:
+    /** A change that found the lock busy: its value and its place in the order of changes (0: none). */
+    template <typename Value>
+    struct Request
+    {
+        std::atomic<Value> value {};
+        std::atomic<std::uint64_t> ticket { 0 };
+    };
+
     void publish (SampleType plain) noexcept;
     void jumpTo (SampleType plain) noexcept;
+    void rampTo (SampleType plain) noexcept;
+    void setRampLength (int steps) noexcept;
+
+    /** Caller holds `lock`: carries out the requests left by setters that found it busy. */
+    void applyRequests() noexcept;
+
+    template <typename Value>
+    void leaveRequest (Request<Value>& request, Value v) noexcept;
+
     [[nodiscard]] SampleType clampToRange (SampleType v) const noexcept;
 
     template <typename Map>
-    bool fillWith (Values& out, int count, bool fillAll, SampleType idleValue, Map&& map) noexcept;
+    bool fillWith (Values& out, int count, bool fillAll, const std::atomic<SampleType>& idle, Map&& map) noexcept;
 
     template <typename Fill>
     bool tryRead (Values& out, int count, bool fillAll, SampleType fallback, Fill&& fill) noexcept;
@@ -144,9 +166,13 @@ private:
     std::atomic<SampleType> value;
     std::atomic<SampleType> targetValue;
     std::atomic<SampleType> normalisedValue;
-    bool fixed = false;
+    std::atomic<bool> fixed { false };
     juce::String name, unit;
     std::atomic<SampleType> dspValue;
+
+    Request<SampleType> jumpRequest, rampRequest;
+    Request<int> rampLengthRequest;
+    std::atomic<std::uint64_t> requestClock { 0 };
 };
 
 } // namespace qmrk_dsp
