@@ -217,9 +217,15 @@ int PluginProcessor::getCurrentProgram()
     return 0;
 }
 void PluginProcessor::setCurrentProgram (int) {}
-const juce::String PluginProcessor::getProgramName (int)
+const juce::String PluginProcessor::getProgramName (int index)
 {
-    return {};
+    // Hosts show the one program as the preset the browser shows; choosing it changes nothing.
+    if (index != 0)
+        return {};
+
+    const MessageThreadHold hold;
+    const auto name = presetManager.getCurrentPresetName();
+    return name.isNotEmpty() ? name : juce::String (qmrk_gui::PresetManager::newPresetName);
 }
 void PluginProcessor::changeProgramName (int, const juce::String&) {}
 

@@ -1,23 +1,21 @@
-# Corrects the Turtle that JUCE 7.0.5 writes into the LV2 bundle, so that the bundle validates
-# against the installed LV2 vocabularies. Run after JUCE's manifest helper:
-#   cmake -DBUNDLE=<path to .lv2 folder> -DURI=<plug-in URI> -P Lv2Turtle.cmake
-# Every edit must find the text it expects: a JUCE whose output differs fails the build here
-# rather than shipping a bundle that was silently left unfixed.
+# Finishes the LV2 bundle after JUCE 7.0.5's manifest helper: corrects the Turtle it writes, so
+# that the bundle validates against the installed LV2 vocabularies, and adds the factory presets.
+#   cmake -DBUNDLE=<path to .lv2 folder> -DURI=<plug-in URI> -DPRESETS_TOOL=<tw_lv2presets> -P Lv2Turtle.cmake
+# The helper truncates and rewrites manifest.ttl, dsp.ttl and ui.ttl each time it runs, and it runs
+# in the same post-build step just before this script, so every edit starts from JUCE's own text.
+# Every edit must therefore find the text it expects: a JUCE whose output differs, or a bundle
+# that was already edited, fails the build here rather than shipping unfixed or doubled Turtle.
 
 cmake_minimum_required(VERSION 3.22)
 
-if(NOT BUNDLE OR NOT URI)
-    message(FATAL_ERROR "Lv2Turtle.cmake needs BUNDLE and URI")
+if(NOT BUNDLE OR NOT URI OR NOT PRESETS_TOOL)
+    message(FATAL_ERROR "Lv2Turtle.cmake needs BUNDLE, URI and PRESETS_TOOL")
 endif()
 
 function(tw_turtle_replace file old new)
     file(READ "${file}" content)
     string(FIND "${content}" "${old}" at)
     if(at EQUAL -1)
-        string(FIND "${content}" "${new}" done)
-        if(NOT done EQUAL -1 AND NOT new STREQUAL "")
-            return() # already corrected by an earlier run
-        endif()
         message(FATAL_ERROR "${file}: expected text not found:\n${old}")
     endif()
     string(REPLACE "${old}" "${new}" content "${content}")
@@ -25,13 +23,13 @@ function(tw_turtle_replace file old new)
 endfunction()
 
 function(tw_turtle_remove file old)
-    file(READ "${file}" content)
-    string(FIND "${content}" "${old}" at)
-    if(at EQUAL -1)
-        return() # nothing left to remove (an earlier run did it)
-    endif()
-    string(REPLACE "${old}" "" content "${content}")
-    file(WRITE "${file}" "${content}")
+    tw_turtle_replace("${file}" "${old}" "")
+endfunction()
+
+# The text as a regular expression that matches exactly that text.
+function(tw_regex_escape text out)
+    string(REGEX REPLACE "([][.*+?^$(){}|\\\\])" "\\\\\\1" escaped "${text}")
+    set(${out} "${escaped}" PARENT_SCOPE)
 endfunction()
 
 set(dsp "${BUNDLE}/dsp.ttl")
@@ -60,16 +58,26 @@ tw_turtle_replace("${ui}" "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:r
 tw_turtle_replace("${ui}" "\t\tui:noUserResize ,\n\t\topts:interface ,\n\t\topts:options ;"
                           "\t\tui:noUserResize ,\n\t\topts:options ;")
 
-# The one host program has no name and selecting it does nothing, so the preset JUCE derives
-# from it (with an undeclared state property) would only add a blank entry to preset menus.
+# JUCE makes a preset of the one host program. It carries only the program's index under an
+# undeclared property, and choosing it changes nothing; its label is the current preset's name
+# ("Default" in the helper's fresh instance), which the factory presets below list already.
+tw_regex_escape("${URI}" uri_pattern)
+set(program_preset_pattern
+    "\n<${uri_pattern}:preset1>\n\ta pset:Preset ;\n\tlv2:appliesTo <${uri_pattern}> ;\n\trdfs:label \"[^\"\n]*\" ;\n\tstate:state \\[ <${uri_pattern}:Program> \"0\"\\^\\^xsd:int ; \\] \\.\n")
 file(READ "${manifest}" content)
-string(FIND "${content}" "\n<${URI}:preset1>" at)
-if(NOT at EQUAL -1)
-    string(SUBSTRING "${content}" ${at} -1 tail)
-    string(FIND "${tail}" "\n<" second REVERSE)
-    if(NOT second EQUAL 0)
-        message(FATAL_ERROR "${manifest}: more than one preset follows the plug-in's program")
-    endif()
-    string(SUBSTRING "${content}" 0 ${at} content)
-    file(WRITE "${manifest}" "${content}")
+string(REGEX MATCH "${program_preset_pattern}" program_preset "${content}")
+if(program_preset STREQUAL "")
+    message(FATAL_ERROR "${manifest}: the preset JUCE derives from the program is not there as expected")
+endif()
+string(REPLACE "${program_preset}" "" content "${content}")
+if(content MATCHES "pset:Preset")
+    message(FATAL_ERROR "${manifest}: JUCE lists more presets than the one program")
+endif()
+string(REGEX REPLACE "\n+$" "\n" content "${content}")
+file(WRITE "${manifest}" "${content}")
+
+# The factory presets: presets.ttl and their entries in the manifest.
+execute_process(COMMAND "${PRESETS_TOOL}" "${BUNDLE}" "${URI}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Lv2Turtle.cmake: ${PRESETS_TOOL} failed (${result})")
 endif()

@@ -11,6 +11,10 @@ It passes when, for each setting, the render of the reloaded and re-saved sessio
 render of the session as first saved sample for sample, both differ clearly from the default
 render, the two settings sound different, and (VST3, where Ardour reads the plug-in's values)
 every parameter reads back after the reload as it was set. A missing tool is a failure.
+
+LV2 also checks the factory presets in the host's own preset list: Ardour lists exactly the
+table's presets, and the same factory preset loaded through Ardour's preset API (one more
+snapshot) renders sample for sample like the snapshot that set it through the parameters.
 """
 
 import argparse
@@ -35,6 +39,7 @@ SAMPLE_RATE = 48000
 RECORD_SECONDS = 3
 
 FACTORY_PRESET = "Down the well"
+FACTORY_PRESET_COUNT = 102
 # Changes on top of the factory preset; each differs from the preset's own value.
 TWEAKS = {"Mix": 0.83, "PLayers": 11, "Stereo": 1, "CEnabled_b": 0, "PFreq": 0.27, "TFeedbackTexture": 0.64}
 
@@ -128,6 +133,26 @@ def rms(samples):
     return math.sqrt(sum(s * s for s in samples) / max(1, len(samples)))
 
 
+def factory_preset_names(table):
+    with open(table, newline="") as f:
+        return [row["name"] for row in csv.DictReader(f)]
+
+
+def check_preset_list(output, table):
+    listed = re.findall(r"^TW-PRESET (.*)$", output, re.MULTILINE)
+    expected = factory_preset_names(table)
+    log(f"  Ardour lists {len(listed)} presets for the plug-in")
+    problems = []
+    if len(expected) != FACTORY_PRESET_COUNT:
+        problems.append(f"{table} holds {len(expected)} presets, not {FACTORY_PRESET_COUNT}")
+    if sorted(listed) != sorted(expected):
+        missing = sorted(set(expected) - set(listed))
+        extra = sorted(set(listed) - set(expected))
+        problems.append(f"Ardour's preset list is not the factory library: {len(listed)} listed, "
+                        f"missing {missing[:5]}, unexpected {extra[:5]}")
+    return problems
+
+
 def factory_preset(table, name):
     with open(table, newline="") as f:
         for row in csv.DictReader(f):
@@ -202,35 +227,45 @@ def distance(a, b):
     return rms([x - y for x, y in zip(a, b)]) / max(1.0, rms(b))
 
 
-def compare(render):
+def compare(render, lv2_preset):
     problems = []
-    default = render("default", 1)
+    takes = {}
+
+    def take(snapshot, count):
+        renders = takes.setdefault(snapshot, [])
+        while len(renders) < count:
+            renders.append(render(snapshot, len(renders) + 1))
+        return renders
+
+    # Now and then ardour7-export lets the plug-in run one engine cycle more before the export
+    # starts, which moves the LFOs a little. A mismatch is rendered again, both sides in fresh
+    # processes; a setting that was not restored differs every time.
+    def match(a, b):
+        difference = None
+        for attempt in range(1, RENDER_ATTEMPTS + 1):
+            if attempt > 1:
+                log(f"  {a} and {b}: {difference}; rendering both again")
+            for x in take(a, attempt):
+                for y in take(b, attempt):
+                    difference = describe_difference(x, y)
+                    if difference is None:
+                        return x, None
+        return None, difference
+
+    default = take("default", 1)[0]
     peak = max(abs(s) for s in default) / 2**23
     if peak < 0.01:
         problems.append(f"the default render is silent (peak {peak:.5f}): nothing was recorded")
 
     saved = {}
     for setting in ("preset", "tweaked"):
-        # Now and then ardour7-export lets the plug-in run one engine cycle more before the export
-        # starts, which moves the LFOs a little. A mismatch is rendered again, both sides in fresh
-        # processes; a setting that was not restored differs every time.
-        takes = {setting: [render(setting, 1)], setting + "-reloaded": [render(setting + "-reloaded", 1)]}
-        difference = None
-        for attempt in range(1, RENDER_ATTEMPTS + 1):
-            if attempt > 1:
-                log(f"  {setting}: {difference}; rendering both again")
-                for snapshot in takes:
-                    takes[snapshot].append(render(snapshot, attempt))
-            differences = [describe_difference(a, b) for a in takes[setting] for b in takes[setting + "-reloaded"]]
-            difference = next((d for d in differences if d is not None), None)
-            if None in differences:
-                break
-        else:
+        matched, difference = match(setting, setting + "-reloaded")
+        if matched is None:
             problems.append(f"{setting}: the render after the reload differs from the render before it in "
                             f"{RENDER_ATTEMPTS} tries; last: {difference}")
             continue
 
-        saved[setting] = takes[setting][0]
+        saved[setting] = matched
         change = distance(saved[setting], default)
         log(f"  {setting}: renders match over {len(saved[setting]) // 2} frames; "
             f"distance from the default render {change:.3f} (RMS, relative)")
@@ -240,6 +275,14 @@ def compare(render):
 
     if len(saved) == 2 and distance(saved["tweaked"], saved["preset"]) < 0.02:
         problems.append("the tweaked setting sounds like the factory preset: its changes were not restored")
+
+    if lv2_preset:
+        matched, difference = match("preset", "lv2preset")
+        if matched is None:
+            problems.append(f"the LV2 preset {FACTORY_PRESET!r} loaded through Ardour renders differently from the "
+                            f"same preset set through the parameters in {RENDER_ATTEMPTS} tries; last: {difference}")
+        else:
+            log(f"  lv2preset: the LV2 preset {FACTORY_PRESET!r} renders as the preset set through the parameters")
     return problems
 
 
@@ -298,13 +341,18 @@ def main():
 
         session = os.path.join(work, "session")
         log(f"{args.format} {plugin_id} in {work}")
+        # LV2 hosts list the factory presets; the last snapshot loads one through Ardour's preset API.
+        lv2_preset = args.format == "LV2"
+        preset_steps = ["?presets", f"preset:{FACTORY_PRESET}", "@lv2preset"] if lv2_preset else []
         output = run_lua("create-session.lua",
                          [session, str(RECORD_SECONDS), f"{args.format}:{plugin_id}", "@default"]
-                         + steps(preset) + ["@preset"] + steps(TWEAKS) + ["@tweaked"], env, "create session")
+                         + steps(preset) + ["@preset"] + steps(TWEAKS) + ["@tweaked"] + preset_steps,
+                         env, "create session")
         parameters = parse_parameters(output)
+        problems = check_preset_list(output, args.presets) if lv2_preset else []
         # Each reload works on its own copy: snapshots of one session share the LV2 state folders, and
         # saving one snapshot may reuse or remove the folder that another snapshot refers to.
-        sessions = {"default": session, "preset": session, "tweaked": session}
+        sessions = {"default": session, "preset": session, "tweaked": session, "lv2preset": session}
         for setting in ("preset", "tweaked"):
             copy = sessions[setting + "-reloaded"] = f"{session}-{setting}"
             shutil.copytree(session, copy, symlinks=True)
@@ -316,7 +364,7 @@ def main():
             export(sessions[snapshot], snapshot, wav, env)
             return read_wav(wav)
 
-        problems = compare(render)
+        problems += compare(render, lv2_preset)
         if args.format == "VST3":
             for setting, requested in (("preset", preset), ("tweaked", tweaked)):
                 problems += check_parameters(setting, requested, parameters.get(setting, {}),

@@ -6,6 +6,8 @@
 --   FORMAT:ID   insert the plug-in (VST3 or LV2, with Ardour's id for it) in place of the previous
 --               one, at its own default setting; the first one is inserted before recording
 --   ID=value    set a parameter (PLayers 1 to 12, every other parameter 0 to 1)
+--   ?presets    print the label of every preset Ardour lists for the plug-in (TW-PRESET <label>)
+--   preset:L    load the plug-in's preset labelled L through the host
 --   @name       save the session as snapshot <name> and print the parameters as read back
 
 local common = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "common.lua")
@@ -21,7 +23,7 @@ local tracks = s:new_audio_track (2, 2, nil, 1, "Tanglewave", ARDOUR.Presentatio
 assert (tracks:size () == 1, "cannot add a stereo track")
 local track = tracks:front ()
 
-local plugin, controls
+local plugin, controls, plugin_format, plugin_id
 
 local function insert_plugin (format, id)
 	if plugin then
@@ -30,6 +32,7 @@ local function insert_plugin (format, id)
 	plugin = ARDOUR.LuaAPI.new_plugin (s, id, common.plugin_type (format), "")
 	assert (not plugin:isnil (), "Ardour does not know the " .. format .. " plug-in " .. id)
 	assert (track:add_processor_by_index (plugin, 0, nil, true) == 0, "the track refuses the " .. format .. " plug-in")
+	plugin_format, plugin_id = format, id
 	controls = common.controls (plugin)
 	for _, name in ipairs (common.parameter_ids) do
 		assert (controls[name], "the " .. format .. " plug-in shows no control " .. name)
@@ -61,7 +64,20 @@ for i = 3, #arg do
 	local format, id = step:match ("^(%u[%u%d]*):(.+)$")
 	local snapshot = step:match ("^@(.+)$")
 	local name, value = step:match ("^([%w_]+)=([%d.]+)$")
-	if format then
+	local preset = step:match ("^preset:(.+)$")
+	if step == "?presets" then
+		local info = ARDOUR.LuaAPI.new_plugin_info (plugin_id, common.plugin_type (plugin_format))
+		assert (not info:isnil (), "Ardour has no plug-in info for " .. plugin_id)
+		for record in info:get_presets (false):iter () do
+			print ("TW-PRESET " .. record.label)
+		end
+	elseif preset then
+		local p = plugin:to_insert ():plugin (0)
+		local record = p:preset_by_label (preset)
+		assert (record and record.valid, "the plug-in has no preset labelled " .. preset)
+		assert (p:load_preset (record), "Ardour cannot load the preset " .. preset)
+		print ("TW-LOADED " .. record.uri)
+	elseif format then
 		insert_plugin (format, id)
 		if i == 3 then
 			record ()

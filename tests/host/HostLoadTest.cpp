@@ -5,8 +5,19 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
+                                     "-Wold-style-cast", "-Wextra-semi", "-Wsign-conversion")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <FactoryPresetGenerator.h>
+
+#include "FactoryLibrary.h"
 #include "ModelTree.h"
 #include "PluginProcessor.h"
+
+#include <map>
 
 namespace
 {
@@ -51,7 +62,8 @@ struct FormatCase
     Loader load;
     bool hostSupportsMono;
     bool hostKeepsOrderAndTexts;
-    bool hostAsksForTheTail; // VST3 carries it in samples; LV2 has no tail
+    bool hostAsksForTheTail;      // VST3 carries it in samples; LV2 has no tail
+    bool hostListsFactoryPresets; // LV2 bundles carry them; JUCE's LV2 host makes them programs
 };
 
 void PrintTo (const FormatCase& c, std::ostream* os)
@@ -108,8 +120,26 @@ TEST_P (HostedPlugin, ReportsIdentityAndFixedProperties)
     }
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
-    EXPECT_LE (instance->getNumPrograms(), 1);
-    EXPECT_EQ (instance->getProgramName (0), "");
+
+    if (GetParam().hostListsFactoryPresets)
+    {
+        juce::StringArray expected, listed;
+        for (const auto& category : FactoryLibrary::get())
+            for (const auto& preset : category.presets)
+                expected.add (preset.name);
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            listed.add (instance->getProgramName (i));
+        expected.sort (false);
+        listed.sort (false);
+        EXPECT_EQ (listed.size(), 102);
+        EXPECT_EQ (listed, expected);
+    }
+    else
+    {
+        // The one program has no program-change parameter, which is all JUCE's VST3 host lists;
+        // its name is read through the unit interface below.
+        EXPECT_LE (instance->getNumPrograms(), 1);
+    }
 }
 
 TEST_P (HostedPlugin, ListsTheParametersWithTheirDefaults)
@@ -147,6 +177,104 @@ TEST_P (HostedPlugin, ListsTheParametersWithTheirDefaults)
         {
             const auto expected = ref.type == PLayers ? 4.0f / 11.0f : (ModelTree::isSwitch (ref.type) ? 1.0f : 0.5f);
             EXPECT_NEAR (p->getDefaultValue(), expected, 1.0e-4f) << id;
+        }
+    }
+}
+
+// A VST3 host reads the one program's name through the plug-in's unit interface: the current
+// preset's name, without the browser's modified mark.
+TEST (Vst3Bundle, NamesItsOneProgramAfterTheCurrentPreset)
+{
+    auto instance = loadVst3();
+    ASSERT_NE (instance, nullptr);
+    struct : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    auto* component = visitor.component;
+    ASSERT_NE (component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    auto programName = [units]() -> juce::String
+    {
+        Steinberg::Vst::ProgramListInfo list {};
+        if (units->getProgramListCount() != 1 || units->getProgramListInfo (0, list) != Steinberg::kResultOk ||
+            list.programCount != 1)
+            return "<no single program>";
+        Steinberg::Vst::String128 name {};
+        if (units->getProgramName (list.id, 0, name) != Steinberg::kResultOk)
+            return "<no name>";
+        return juce::String (
+            juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+    };
+
+    EXPECT_EQ (programName(), "Default");
+
+    // Changed through the host, the preset stays current with its mark, which the name leaves out.
+    auto* mix = findParameter (*instance, "Mix");
+    ASSERT_NE (mix, nullptr);
+    mix->setValueNotifyingHost (0.11f);
+    EXPECT_EQ (programName(), "Default");
+
+    units->release();
+}
+
+// JUCE's LV2 host applies a preset of the bundle as a program: the plug-in then holds the state
+// the preset carries, with that preset current and unmodified and the design table's values.
+// The host's own parameter objects are no witness: the plug-in reports only values that change.
+TEST (Lv2Bundle, AppliesAFactoryPresetAsAProgram)
+{
+    juce::StringArray errors;
+    const auto designs = presetgen::parseTable (
+        juce::File (TW_SOURCE_DIR).getChildFile (presetgen::ProjectPaths::table).loadFileAsString(), errors);
+    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+    auto instance = loadLv2();
+    ASSERT_NE (instance, nullptr);
+
+    for (const auto* name : { "Cowboy bebop", "Down the well", "Low" })
+    {
+        SCOPED_TRACE (name);
+        const auto design =
+            std::find_if (designs.begin(), designs.end(), [name] (const auto& d) { return d.name == name; });
+        ASSERT_NE (design, designs.end());
+
+        int program = -1;
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            if (instance->getProgramName (i) == name)
+                program = i;
+        ASSERT_GE (program, 0);
+        instance->setCurrentProgram (program);
+
+        // The host saves the plug-in's state as Turtle; the plug-in's own blob is the string under
+        // its state key.
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        const auto turtle = saved.toString();
+        const auto literal = turtle.fromFirstOccurrenceOf (":StateString>", false, false)
+                                 .fromFirstOccurrenceOf ("\"", false, false)
+                                 .upToFirstOccurrenceOf ("\"", false, false);
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (blob.fromBase64Encoding (literal)) << turtle;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+        ASSERT_NE (xml, nullptr) << turtle;
+
+        EXPECT_EQ (xml->getStringAttribute ("LoadedPreset"), juce::String ("FactoryPreset:") + name);
+        EXPECT_EQ (xml->getStringAttribute ("LoadedPresetModified"), "0");
+
+        const auto& order = ModelTree::hostOrder();
+        for (size_t p = 0; p < order.size(); ++p)
+        {
+            const auto id = ModelTree::getParameterID (order[p].type, order[p].stage);
+            const auto* param = xml->getChildByAttribute ("id", id);
+            ASSERT_NE (param, nullptr) << id;
+            EXPECT_NEAR (param->getDoubleAttribute ("value"), design->values[p], 1.0e-6) << id;
         }
     }
 }
@@ -280,6 +408,6 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
-                          ::testing::Values (FormatCase { "VST3", loadVst3, true, true, true },
-                                             FormatCase { "LV2", loadLv2, false, false, false }),
+                          ::testing::Values (FormatCase { "VST3", loadVst3, true, true, true, false },
+                                             FormatCase { "LV2", loadLv2, false, false, false, true }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });

@@ -56,10 +56,126 @@ TEST_F (ProcessorTest, ReportsTheFixedHostProperties)
     EXPECT_EQ (processor.getName(), "Tanglewave_v1-0");
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (1), "");
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+// The one program carries the name the browser shows, without its marks; "New" when no known
+// preset is current. Choosing the program changes nothing.
+TEST_F (ProcessorTest, NamesTheProgramAfterTheCurrentPreset)
+{
+    using Manager = qmrk_gui::PresetManager;
+
+    auto loadFactory = [] (PluginProcessor& p, const char* name)
+    {
+        auto& manager = p.getPresetManager();
+        const auto* preset = manager.findFactoryPreset (name);
+        ASSERT_NE (preset, nullptr) << name;
+        ASSERT_TRUE (manager.loadPreset (preset->id)) << name;
+    };
+    // A preset file with the current state, written where the browser's "Save as..." would.
+    auto saveAs = [] (PluginProcessor& p, const juce::File& file)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.create().wasOk());
+        ASSERT_TRUE (p.saveToFile (file));
+    };
+    auto restoreFrom = [] (PluginProcessor& p, const std::function<void (PluginProcessor&)>& setUp)
+    {
+        PluginProcessor source;
+        setUp (source);
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    };
+    const auto userFolder = [] (PluginProcessor& p) { return p.getFileServer().getUserPresetFolder(); };
+
+    const struct
+    {
+        const char* what;
+        std::function<void (PluginProcessor&)> act;
+        const char* name;
+    } cases[] = {
+        { "a fresh instance", [] (PluginProcessor&) {}, "Default" },
+        { "a factory preset chosen", [&] (PluginProcessor& p) { loadFactory (p, "Cowboy bebop"); }, "Cowboy bebop" },
+        { "a factory preset changed afterwards",
+          [&] (PluginProcessor& p)
+          {
+              loadFactory (p, "Cowboy bebop");
+              setParameter (p, "Mix", 0.07f);
+              ASSERT_TRUE (p.isModified());
+          },
+          "Cowboy bebop" },
+        { "a user preset chosen",
+          [&] (PluginProcessor& p)
+          {
+              loadFactory (p, "Howl");
+              saveAs (p, userFolder (p).getChildFile ("Leads").getChildFile ("my_lead.tw10"));
+              auto& manager = p.getPresetManager();
+              manager.rescanUserPresets();
+              const auto* user = manager.findUserPreset (userFolder (p).getChildFile ("Leads/my_lead.tw10"));
+              ASSERT_NE (user, nullptr);
+              loadFactory (p, "Low");
+              ASSERT_TRUE (manager.loadPreset (user->id));
+          },
+          "My lead" },
+        { "a preset file opened outside the user folder",
+          [&] (PluginProcessor& p)
+          {
+              const auto file = home.get().getChildFile ("elsewhere/outside_take.tw10");
+              saveAs (p, file);
+              ASSERT_TRUE (p.loadFromFile (file));
+              p.getPresetManager().setLoosePreset (file);
+          },
+          "Outside take" },
+        { "a state restored with a factory preset current",
+          [&] (PluginProcessor& p)
+          {
+              restoreFrom (p,
+                           [&] (PluginProcessor& source)
+                           {
+                               loadFactory (source, "Pulsars");
+                               setParameter (source, "PFreq", 0.91f);
+                           });
+          },
+          "Pulsars" },
+        { "a state restored whose user preset file is gone",
+          [&] (PluginProcessor& p)
+          {
+              juce::MemoryBlock state;
+              p.getStateInformation (state);
+              auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+              ASSERT_NE (xml, nullptr);
+              xml->setAttribute (Manager::loadedPresetProperty,
+                                 userFolder (p).getChildFile ("gone.tw10").getFullPathName());
+              xml->setAttribute (Manager::loadedPresetModifiedProperty, true);
+              juce::AudioProcessor::copyXmlToBinary (*xml, state);
+              p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+              ASSERT_EQ (p.getPresetManager().getCurrentId(), Manager::newCommandId);
+          },
+          "New" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PluginProcessor processor;
+        c.act (processor);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_EQ (processor.getProgramName (0), c.name);
+
+        // Choosing the one program keeps the preset, its mark and every value.
+        juce::MemoryBlock before, after;
+        processor.getStateInformation (before);
+        processor.setCurrentProgram (0);
+        processor.getStateInformation (after);
+        EXPECT_EQ (before, after);
+        EXPECT_EQ (processor.getProgramName (0), c.name);
+    }
 }
 
 TEST_F (ProcessorTest, PassesAudioThroughBeforeTheFirstPrepare)

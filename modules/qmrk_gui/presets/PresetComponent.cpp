@@ -5,7 +5,10 @@ namespace
 using Browser = juce::FileBrowserComponent;
 
 /** The label text when no known preset is current, before its one-character mark. */
-constexpr const char* newPresetText = "*New";
+juce::String getNewPresetText()
+{
+    return "*" + juce::String (PresetManager::newPresetName);
+}
 constexpr juce::juce_wchar modifiedMark = '*';
 
 /** Item texts never end in a space or the mark, so no display text can ever equal one: JUCE
@@ -139,17 +142,10 @@ void PresetComponent::updateDisplay()
 
     setSelectedId (PresetManager::clearSelectionCommandId, juce::dontSendNotification);
 
-    juce::String name;
-    const auto* current = manager.getCurrentUserPreset();
+    auto name = manager.getCurrentPresetName();
 
-    if (current != nullptr && current == manager.getLoosePreset())
-        name = current->name;
-    else if (manager.isUserPresetId (id))
-        name = manager.getUserPreset (id)->name;
-    else if (const auto* factory = manager.getFactoryPreset (id))
-        name = factory->name;
-    else
-        name = newPresetText;
+    if (name.isEmpty())
+        name = getNewPresetText();
 
     setText (name + " ", juce::dontSendNotification);
     showModifiedMark (loader.isModified());
@@ -162,7 +158,7 @@ void PresetComponent::rebuildMenu()
 
     auto& menu = *getRootMenu();
     menu.addSectionHeader ("Options:");
-    menu.addItem (PresetManager::newCommandId, "New");
+    menu.addItem (PresetManager::newCommandId, PresetManager::newPresetName);
     menu.addItem (PresetManager::openCommandId, "Browse/Open...");
     menu.addItem (PresetManager::saveCommandId, "Save");
     menu.addItem (PresetManager::saveAsCommandId, "Save as...");
@@ -356,28 +352,7 @@ void PresetComponent::comboBoxChanged (juce::ComboBox* box)
 
 void PresetComponent::loadPreset (int id)
 {
-    auto loaded = false;
-    PresetManager::UserPreset* userPreset = nullptr;
-
-    if (manager.isUserPresetId (id))
-    {
-        userPreset = manager.getUserPreset (id);
-        loaded = loader.loadFromFile (userPreset->file);
-    }
-    else if (const auto* factory = manager.getFactoryPreset (id))
-    {
-        loaded = loader.loadState (factory->data, true);
-    }
-
-    // A failed load leaves the parameters as they were, so it leaves the current preset and its
-    // mark as well: showing the chosen name unmodified would claim a load that never happened.
-    if (loaded)
-    {
-        manager.setCurrentUserPreset (userPreset);
-        manager.clearModifiedMark();
-        manager.setCurrentId (id);
-    }
-
+    manager.loadPreset (id);
     updateDisplay();
 }
 

@@ -291,6 +291,33 @@ bool PresetManager::loadDefaultPreset (bool undoable)
     return result;
 }
 
+bool PresetManager::loadPreset (int id)
+{
+    auto loaded = false;
+    UserPreset* userPreset = nullptr;
+
+    if (isUserPresetId (id))
+    {
+        userPreset = getUserPreset (id);
+        loaded = loader->loadFromFile (userPreset->file);
+    }
+    else if (const auto* factory = getFactoryPreset (id))
+    {
+        loaded = loader->loadState (factory->data, true);
+    }
+
+    // A failed load leaves the parameters as they were, so it leaves the current preset and its
+    // mark as well: making the chosen one current would claim a load that never happened.
+    if (loaded)
+    {
+        currentUserPreset = userPreset;
+        clearModifiedMark();
+        currentId = id;
+    }
+
+    return loaded;
+}
+
 int PresetManager::stepPreset (int direction) const
 {
     const auto numIds = nextId - firstPresetId;
@@ -328,6 +355,20 @@ int PresetManager::stepPreset (int direction) const
 bool PresetManager::saveCurrentUserPreset()
 {
     return currentUserPreset != nullptr && loader->saveToFile (currentUserPreset->file);
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    if (currentUserPreset != nullptr && currentUserPreset == loosePreset.get())
+        return currentUserPreset->name;
+
+    if (isUserPresetId (currentId))
+        return getUserPreset (currentId)->name;
+
+    if (const auto* factory = getFactoryPreset (currentId))
+        return factory->name;
+
+    return {};
 }
 
 void PresetManager::clearModifiedMark()

@@ -42,6 +42,8 @@ public:
     static constexpr const char* loadedPresetModifiedProperty = "LoadedPresetModified";
     /** Separates the levels of a factory category's full name. */
     static constexpr const char* categorySeparator = "//";
+    /** The name of the state in which no known preset is current (the browser's "New"). */
+    static constexpr const char* newPresetName = "New";
 
     struct FactoryPreset
     {
@@ -152,10 +154,17 @@ public:
     [[nodiscard]] bool isFactoryPresetId (int id) const { return getFactoryPreset (id) != nullptr; }
 
     bool loadDefaultPreset (bool undoable);
+    /** Loads a factory or user preset by id as one undo step and makes it current, not modified,
+        as choosing it in the browser does. A preset that fails to load changes nothing. */
+    bool loadPreset (int id);
     /** The id of the previous (direction < 0) or next preset that exists, wrapping around;
         -1 when there is none other than the current one. */
     [[nodiscard]] int stepPreset (int direction) const;
     bool saveCurrentUserPreset();
+
+    /** The current preset's name as the browser shows it, without the modified mark: the loose
+        file, else the user or factory preset of the current id; empty when none is current. */
+    [[nodiscard]] juce::String getCurrentPresetName() const;
 
     /** Clears the loader's modified flag and tells the display when it was set. */
     void clearModifiedMark();
