@@ -1,5 +1,4 @@
 // The host state: the "VC2!" blob around the single-line "Tw10" state document.
-#include "MessageThreadHold.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -84,12 +83,24 @@ std::unique_ptr<juce::XmlElement> parseStateDocument (const void* data, int size
     return juce::parseXML (document);
 }
 
+/** The parameter children as the parameter tree keeps them. */
+const juce::Identifier parameterElement { "PARAM" };
+const juce::Identifier parameterIdAttribute { "id" };
+const juce::Identifier parameterValueAttribute { "value" };
+
+void writeIdentity (juce::ValueTree& state)
+{
+    state.setProperty ("CompanyName", JucePlugin_Manufacturer, nullptr);
+    state.setProperty ("ProductNameWithoutVersion", PluginProcessor::productNameWithoutVersion, nullptr);
+    state.setProperty ("ProductVersion", JucePlugin_VersionString, nullptr);
+}
+
 /** Values that are not finite never reach a parameter: such a child falls back to the default. */
 void dropUnusableValues (juce::XmlElement& root)
 {
     for (auto* child : root.getChildIterator())
     {
-        if (child->getTagName() != "PARAM" || !child->hasAttribute ("value"))
+        if (child->getTagName() != parameterElement.toString() || !child->hasAttribute ("value"))
             continue;
 
         const auto value = child->getDoubleAttribute ("value");
@@ -103,22 +114,46 @@ void dropUnusableValues (juce::XmlElement& root)
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const MessageThreadHold hold;
-    getState (destData, true);
+    // A host thread must not touch the state tree while the message thread may be changing it,
+    // nor wait for the message thread: it writes the published copy with the parameters' values.
+    if (MessageThreadHandoff::isMessageThreadOrNone())
+        getState (destData, true);
+    else
+        writeStateFromSnapshot (destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const MessageThreadHold hold;
-    setState (data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // The host's buffer is only valid during this call; the restore may run on the message thread.
+    const juce::MemoryBlock blob (data, static_cast<size_t> (sizeInBytes));
+    MessageThreadHandoff::run ([this, &blob] { restoreFromHost (blob); });
+}
+
+void PluginProcessor::restoreFromHost (const juce::MemoryBlock& blob)
+{
+    if (MessageThreadHandoff::isMessageThreadOrNone())
+    {
+        if (setState (blob.getData(), static_cast<int> (blob.getSize())))
+            if (auto* d = display.load())
+                d->showCurrentPreset();
+        return;
+    }
+
+    // The message thread could not be had (it is most likely waiting for this one): the restore
+    // goes ahead here and leaves the preset display, a component, to the message thread's timer.
+    auto* shownOn = display.exchange (nullptr);
+    setState (blob.getData(), static_cast<int> (blob.getSize()));
+    display.store (shownOn);
+    displayRefreshPending = true;
 }
 
 void PluginProcessor::getState (juce::MemoryBlock& destData, bool includePresetInfo)
 {
     auto state = model.copyState();
-    state.setProperty ("CompanyName", JucePlugin_Manufacturer, nullptr);
-    state.setProperty ("ProductNameWithoutVersion", productNameWithoutVersion, nullptr);
-    state.setProperty ("ProductVersion", JucePlugin_VersionString, nullptr);
+    writeIdentity (state);
 
     if (includePresetInfo)
         presetManager.writePresetInfo (state);
@@ -126,6 +161,49 @@ void PluginProcessor::getState (juce::MemoryBlock& destData, bool includePresetI
     destData.reset();
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::writeStateFromSnapshot (juce::MemoryBlock& destData) const
+{
+    auto state = snapshot.copyTree();
+
+    // What copyState's flush would write: a parameter's value wherever it differs from the tree's.
+    for (auto child : state)
+    {
+        if (!child.hasType (parameterElement))
+            continue;
+
+        if (auto* value = model.getRawParameterValue (child.getProperty (parameterIdAttribute).toString()))
+        {
+            const auto current = value->load();
+            const auto* stored = child.getPropertyPointer (parameterValueAttribute);
+            if (stored == nullptr || static_cast<float> (*stored) != current)
+                child.setProperty (parameterValueAttribute, current, nullptr);
+        }
+    }
+
+    writeIdentity (state);
+    const auto loadedPreset = snapshot.getLoadedPreset();
+    state.setProperty (qmrk_gui::PresetManager::loadedPresetProperty, loadedPreset, nullptr);
+    state.setProperty (qmrk_gui::PresetManager::loadedPresetModifiedProperty, loadedPreset.isNotEmpty() && isModified(),
+                       nullptr);
+
+    destData.reset();
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::publishSnapshot()
+{
+    snapshot.publishTree (model.copyState());
+    publishPresetNames();
+}
+
+void PluginProcessor::publishPresetNames()
+{
+    publishedPresetId = presetManager.getCurrentId();
+    publishedUserPreset = presetManager.getCurrentUserPreset();
+    snapshot.publishPreset (presetManager.getLoadedPresetInfo(), currentProgramName());
 }
 
 bool PluginProcessor::setState (const void* data, int sizeInBytes)
@@ -151,5 +229,6 @@ bool PluginProcessor::setState (const void* data, int sizeInBytes)
             loadedPreset,
             static_cast<bool> (newState.getProperty (qmrk_gui::PresetManager::loadedPresetModifiedProperty, false)));
 
+    publishSnapshot();
     return true;
 }

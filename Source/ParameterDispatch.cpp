@@ -286,6 +286,15 @@ bool PluginProcessor::isChorusDepthZero (int stage) const noexcept
 
 void PluginProcessor::timerCallback()
 {
+    // The browser's own operations change the current preset too; host threads see it from here.
+    const auto* shown = presetManager.getCurrentUserPreset();
+    if (presetManager.getCurrentId() != publishedPresetId || shown != publishedUserPreset)
+        publishPresetNames();
+
+    if (displayRefreshPending.exchange (false))
+        if (auto* d = display.load())
+            d->showCurrentPreset();
+
     if (modifiedMarkPending.exchange (false) && isModified())
         if (auto* d = display.load())
             d->setModified (true);

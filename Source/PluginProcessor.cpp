@@ -26,14 +26,15 @@ PluginProcessor::PluginProcessor()
     applyAllParameters();
     model.getUndoManager().clearUndoHistory();
 
+    publishSnapshot();
     startTimer (messageDrainIntervalMs);
-    messageThreadHold.release();
+    lifetimeHold.release();
 }
 
 PluginProcessor::~PluginProcessor()
 {
     // Released when the hold itself goes, after every other member.
-    messageThreadHold.hold();
+    lifetimeHold.hold();
     stopTimer();
     model.removeParameterListeners (this);
 }
@@ -223,7 +224,12 @@ const juce::String PluginProcessor::getProgramName (int index)
     if (index != 0)
         return {};
 
-    const MessageThreadHold hold;
+    // Host threads read the name the message thread last published.
+    return MessageThreadHandoff::isMessageThreadOrNone() ? currentProgramName() : snapshot.getDisplayName();
+}
+
+juce::String PluginProcessor::currentProgramName() const
+{
     const auto name = presetManager.getCurrentPresetName();
     return name.isNotEmpty() ? name : juce::String (qmrk_gui::PresetManager::newPresetName);
 }

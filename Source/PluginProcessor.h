@@ -5,8 +5,9 @@
 #include <qmrk_dsp/qmrk_dsp.h>
 #include <qmrk_gui/qmrk_gui.h>
 
-#include "MessageThreadHold.h"
+#include "MessageThreadHandoff.h"
 #include "ModelTree.h"
+#include "StateSnapshot.h"
 
 /** The audio processor the host creates for each plug-in instance. */
 class PluginProcessor : public juce::AudioProcessor,
@@ -79,8 +80,8 @@ public:
 private:
     // Members in construction order. The hold comes first: while the constructor runs and until
     // the last member is gone, a host thread that creates or destroys the processor keeps the
-    // message thread's timers away from it.
-    MessageThreadHold messageThreadHold;
+    // message thread's timers away from it, as long as the message thread can be had at all.
+    MessageThreadHandoff::BoundedHold lifetimeHold;
     ModelTree model;
     qmrk_gui::FileServerManager fileServer;
     qmrk_gui::PresetManager presetManager;
@@ -108,6 +109,13 @@ private:
     [[nodiscard]] const qmrk_dsp::ChorusStage<float>& chorus (int stage) const noexcept;
 
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** Message thread: makes the current state and preset what host threads read. */
+    void publishSnapshot();
+    void publishPresetNames();
+    void writeStateFromSnapshot (juce::MemoryBlock& destData) const;
+    void restoreFromHost (const juce::MemoryBlock& blob);
+    [[nodiscard]] juce::String currentProgramName() const;
     /** Audio thread, or while nothing processes: clears every stage's memory. */
     void resetStages() noexcept;
     void timerCallback() override;
@@ -124,6 +132,12 @@ private:
     // A reset asked for while audio may run (the clear button) is carried out by the audio thread
     // at the start of its next block, so it never waits for one in progress or stalls it.
     std::atomic<bool> resetPending { false };
+
+    // The state document and program name for host threads, and a restore that ran on one.
+    StateSnapshot snapshot;
+    std::atomic<bool> displayRefreshPending { false };
+    int publishedPresetId = 0; // message thread
+    const void* publishedUserPreset = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

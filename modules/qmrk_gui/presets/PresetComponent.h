@@ -74,6 +74,8 @@ public:
     /** Shows "New"; with a notification "New" is chosen, which loads the default preset.
         Message thread. */
     void selectNew (juce::NotificationType notification) override;
+    /** Message thread: updateDisplay(). */
+    void showCurrentPreset() override { updateDisplay(); }
 
     //==============================================================================
     // What the dialogs do with their result; an empty file is a cancelled dialog.

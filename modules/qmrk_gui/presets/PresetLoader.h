@@ -22,6 +22,9 @@ public:
         virtual ~PresetDisplay() = default;
         virtual void setModified (bool isModified) = 0;
         virtual void selectNew (juce::NotificationType notification) = 0;
+
+        /** The current preset changed outside the display (a state the host restored): show it. */
+        virtual void showCurrentPreset() {}
     };
 
     /** One preset load in the undo history. */

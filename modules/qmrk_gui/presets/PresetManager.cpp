@@ -377,18 +377,21 @@ void PresetManager::clearModifiedMark()
 }
 
 //==============================================================================
-void PresetManager::writePresetInfo (juce::ValueTree& state) const
+juce::String PresetManager::getLoadedPresetInfo() const
 {
-    juce::String name;
-
     if (currentId >= 1)
     {
         if (const auto* factory = getFactoryPreset (currentId))
-            name = factoryPresetPrefix + factory->name;
-        else if (isUserPresetId (currentId))
-            name = getUserPreset (currentId)->file.getFullPathName();
+            return factoryPresetPrefix + factory->name;
+        if (isUserPresetId (currentId))
+            return getUserPreset (currentId)->file.getFullPathName();
     }
+    return {};
+}
 
+void PresetManager::writePresetInfo (juce::ValueTree& state) const
+{
+    const auto name = getLoadedPresetInfo();
     state.setProperty (loadedPresetProperty, name, nullptr);
     state.setProperty (loadedPresetModifiedProperty, name.isNotEmpty() && loader->isModified(), nullptr);
 }

@@ -170,6 +170,10 @@ public:
     void clearModifiedMark();
 
     /** Writes "LoadedPreset" and "LoadedPresetModified" into a state tree, without undo. */
+    /** What "LoadedPreset" names for the current preset: "FactoryPreset:" and its name, a user
+        preset file's full path, or the empty text. */
+    [[nodiscard]] juce::String getLoadedPresetInfo() const;
+
     void writePresetInfo (juce::ValueTree& state) const;
     /** Takes back the current preset and its modified mark from a restored state. */
     void restorePresetInfo (const juce::String& loadedPreset, bool modified);
