@@ -153,6 +153,18 @@ TEST_F (BatchTest, NoRenderReplacesAnInputOrAnotherRender)
     EXPECT_EQ (listFolder (inputs), juce::StringArray ({ "a.wav", "b.flac", "b.wav" }));
 }
 
+TEST_F (BatchTest, AFolderNoOneMayWriteInFailsEveryFileByName)
+{
+    const juce::Array<juce::File> files { addInput ("a.wav", 0), addInput ("b.flac", 1) };
+    const auto result = runBatch ({ "--tail", "0" }, files, juce::File ("/proc"));
+    EXPECT_EQ (result.exitCode, exitFailure);
+    EXPECT_EQ (result.err, "tanglewave-render: cannot write '/proc/a.wav': cannot create a file in '/proc' (No such "
+                           "file or directory)\n"
+                           "tanglewave-render: cannot write '/proc/b.flac': cannot create a file in '/proc' (No such "
+                           "file or directory)\n"
+                           "tanglewave-render: 2 of 2 files failed\n");
+}
+
 TEST_F (BatchTest, AnInterruptedBatchLeavesNoUnfinishedFile)
 {
     const juce::Array<juce::File> files { addInput ("a.wav", 0), addInput ("b.wav", 1), addInput ("c.wav", 2) };

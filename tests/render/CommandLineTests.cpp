@@ -100,6 +100,8 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         { { "{in}", "{dir}/out.mp3", "--bits=24" }, "--bits does not apply to MP3", exitFailure },
         { { "{in}", "{dir}/out.opus" }, "Opus holds only 8000, 12000, 16000, 24000 or 48000 Hz", exitFailure },
         { { "{in}", "{dir}/no/such/folder/out.wav" }, "does not exist", exitFailure },
+        // A folder where no one, root included, may create a file.
+        { { "{in}", "/proc/out.wav" }, "cannot write '/proc/out.wav': cannot create a file in '/proc'", exitFailure },
         { { "{in}", "{dir}/out.xyz" }, "no format is written for '.xyz'", exitFailure },
         { { "{in}", "{dir}/out" }, "no format is written for a name without an extension", exitFailure },
         { { "{in}", "{dir}" }, "it is a folder", exitFailure },

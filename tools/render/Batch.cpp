@@ -275,8 +275,8 @@ Outcome runRenders (const Options& options, std::ostream& out, std::ostream& err
                              " files were written, the others not",
                          exitInterrupted };
     if (failed > 0)
-        return Failure { juce::String (failed) + " of " + juce::String (numTasks) + " files failed; " +
-                         juce::String (written) + " were written" };
+        return Failure { juce::String (failed) + " of " + juce::String (numTasks) + " files failed" +
+                         (written > 0 ? "; the other " + juce::String (written) + " were written" : juce::String()) };
     return std::nullopt;
 }
 

@@ -24,8 +24,9 @@ int pcmSubtype (int bits)
 juce::String describeError (SNDFILE* file)
 {
     auto text = juce::String (sf_strerror (file)).trim();
-    if (text.startsWithIgnoreCase ("Error : "))
-        text = text.substring (8);
+    for (const auto* prefix : { "Error : ", "System error : " })
+        if (text.startsWithIgnoreCase (prefix))
+            text = text.substring (juce::String (prefix).length());
     return text.trimCharactersAtEnd (".").trim();
 }
 
