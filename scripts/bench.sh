@@ -2,7 +2,8 @@
 # Builds the benchmarks and prints, for the factory "Default" preset and the worst case at 48 kHz
 # stereo, blocks of 512 and 32: processBlock's real-time factor (seconds of audio per CPU second,
 # from Google Benchmark) and its instructions per stereo frame (counted by callgrind, which is
-# stable on a busy machine where timings are not).
+# stable on a busy machine where timings are not). Then tanglewave-render's batch throughput: seconds
+# of audio per wall-clock second for 8 FLAC files of 10 s rendered one (-j 1) and two (-j 2) at a time.
 #   bash scripts/bench.sh            the table
 #   bash scripts/bench.sh --all      also Google Benchmark's own table for every rate and block size
 set -euo pipefail
@@ -11,7 +12,7 @@ bash scripts/setup.sh --bench
 
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_BENCHMARKS=ON -DTW_BUILD_PLUGIN_FORMATS=OFF > /dev/null
-cmake --build "$build" -j"$(nproc)" --target tw_benchmarks tw_instruction_count
+cmake --build "$build" -j"$(nproc)" --target tw_benchmarks tw_instruction_count tw_render_benchmarks
 
 rate=48000
 blocks=(512 32)
@@ -42,3 +43,11 @@ PY
         printf '%-16s %6s %16s %26.1f\n' "$c" "$b" "$factor" "$(awk -v i="$instructions" -v f="$frames" 'BEGIN { print i / f }')"
     done
 done
+
+"$build/benchmarks/tw_render_benchmarks" --benchmark_format=json > "$work/batch.json"
+python3 - "$work/batch.json" <<'PY'
+import json, sys
+for r in json.load(open(sys.argv[1]))["benchmarks"]:
+    jobs = r["name"].split("jobs:")[1].split("/")[0]
+    print("batch render, 8 x 10 s FLAC, -j %s: %.1f audio seconds per wall second" % (jobs, r["audio_seconds_per_second"]))
+PY

@@ -6,23 +6,25 @@ namespace tw::test
 {
 std::vector<FactoryEntry> allFactoryPresets()
 {
+    const ScopedEmptyHome home;
+    PluginProcessor processor;
     std::vector<FactoryEntry> entries;
 
-    for (const auto& category : FactoryLibrary::get())
-        for (const auto& preset : category.presets)
-            entries.push_back ({ category.name, &preset });
-
+    qmrk_gui::PresetManager::FactoryTreeVisitor visitor;
+    visitor.preset = [&] (const qmrk_gui::PresetManager::FactoryPreset& preset,
+                          const qmrk_gui::PresetManager::FactoryCategory& category, int) {
+        entries.push_back ({ category.name, std::make_shared<const qmrk_gui::PresetManager::FactoryPreset> (preset) });
+    };
+    processor.getPresetManager().visitFactoryTree (visitor);
     return entries;
 }
 
-std::unique_ptr<PluginProcessor> makeProcessor (const qmrk_gui::PresetManager::FactoryPresetInfo& preset)
+std::unique_ptr<PluginProcessor> makeProcessor (const qmrk_gui::PresetManager::FactoryPreset& preset)
 {
     auto processor = std::make_unique<PluginProcessor>();
     processor->setRateAndBufferSizeDetails (renderSampleRate, renderBlockSize);
     processor->prepareToPlay (renderSampleRate, renderBlockSize);
-    EXPECT_TRUE (
-        processor->loadState (juce::MemoryBlock (preset.data, static_cast<size_t> (preset.sizeInBytes)), false))
-        << preset.name;
+    EXPECT_TRUE (processor->loadState (preset.data, false)) << preset.name;
     // Starts from silence with every argument at its target rather than on its way from the default.
     processor->reset();
     return processor;

@@ -37,19 +37,19 @@ using ScopedEmptyHome = IsolatedHome;
 constexpr double renderSampleRate = 44100.0;
 constexpr int renderBlockSize = 512;
 
-/** A factory preset as the library registers it, with its category. */
+/** A factory preset as the plug-in registers it, with the full name of its category. */
 struct FactoryEntry
 {
     juce::String category;
-    const qmrk_gui::PresetManager::FactoryPresetInfo* preset = nullptr;
+    std::shared_ptr<const qmrk_gui::PresetManager::FactoryPreset> preset;
 };
 
-/** Every preset of the embedded library, in registration order. */
+/** Every preset of the plug-in's factory tree, in the browser's menu order. */
 [[nodiscard]] std::vector<FactoryEntry> allFactoryPresets();
 
 /** A prepared stereo processor at renderSampleRate with the preset loaded and every stage reset.
     Call with an empty HOME in place (ScopedEmptyHome). */
-[[nodiscard]] std::unique_ptr<PluginProcessor> makeProcessor (const qmrk_gui::PresetManager::FactoryPresetInfo& preset);
+[[nodiscard]] std::unique_ptr<PluginProcessor> makeProcessor (const qmrk_gui::PresetManager::FactoryPreset& preset);
 
 /** The processor's output for the input, fed in blocks of renderBlockSize. */
 [[nodiscard]] juce::AudioBuffer<float> renderThrough (PluginProcessor& processor,

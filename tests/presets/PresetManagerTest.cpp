@@ -161,6 +161,68 @@ TEST_F (PresetManagerTest, CategoryTreeFollowsTheTable)
     EXPECT_FALSE (other.addFactoryLibrary ({ { "Root", {}, { "Nowhere" }, true } }));
 }
 
+TEST_F (PresetManagerTest, TheFactoryTreeIsVisitedInMenuOrder)
+{
+    const auto record = [] (const Manager& m)
+    {
+        juce::StringArray events;
+        Manager::FactoryTreeVisitor visitor;
+        visitor.category = [&] (const Manager::FactoryCategory& category, int depth)
+        { events.add (juce::String (depth) + " " + category.name + "/"); };
+        visitor.preset = [&] (Manager::FactoryPreset& preset, const Manager::FactoryCategory& category, int depth)
+        { events.add (juce::String (depth) + " " + category.getShortName() + ": " + preset.name); };
+        m.visitFactoryTree (visitor);
+        return events;
+    };
+    const auto names = [] (const juce::Array<Manager::FactoryPreset*>& presets)
+    {
+        juce::StringArray result;
+        for (const auto* preset : presets)
+            result.add (preset->name);
+        return result;
+    };
+
+    // No library, no tree.
+    EXPECT_TRUE (record (start (false)).isEmpty());
+    EXPECT_TRUE (start (false).getFactoryPresetsInMenuOrder().isEmpty());
+
+    // The table registers children first; the menu shows a category's presets before its
+    // subcategories, from the root down.
+    auto& m = start();
+    EXPECT_EQ (record (m),
+               juce::StringArray ({ "0 Root/", "0 Root: Default", "0 Root: Low", "1 Guitar/", "1 Guitar: Flangish",
+                                    "2 Guitar//Clean/", "3 Guitar//Clean//Modulation/", "3 Modulation: Cowboy bebop",
+                                    "3 Modulation: Down the well" }));
+    EXPECT_EQ (names (m.getFactoryPresetsInMenuOrder()),
+               juce::StringArray ({ "Default", "Low", "Flangish", "Cowboy bebop", "Down the well" }));
+
+    // Siblings keep the order their parent's row gives them.
+    const auto blob = [this] (const char* name, size_t index, bool isDefault = false)
+    {
+        return Manager::FactoryPresetInfo { name, library.blobs[index].getData(), (int) library.blobs[index].getSize(),
+                                            isDefault };
+    };
+    Manager siblings (processor, "Tw10", {});
+    ASSERT_TRUE (siblings.addFactoryLibrary ({
+        { "B//Deep", { blob ("b1", 0) }, {}, false },
+        { "B", {}, { "B//Deep" }, false },
+        { "A", { blob ("a1", 1), blob ("a2", 2) }, {}, false },
+        { "Root", { blob ("Default", 3, true) }, { "B", "A" }, true },
+    }));
+    EXPECT_EQ (record (siblings), juce::StringArray ({ "0 Root/", "0 Root: Default", "1 B/", "2 B//Deep/", "2 Deep: b1",
+                                                       "1 A/", "1 A: a1", "1 A: a2" }));
+    EXPECT_EQ (names (siblings.getFactoryPresetsInMenuOrder()), juce::StringArray ({ "Default", "b1", "a1", "a2" }));
+
+    // A tree edited into a loop is still walked once through; a preset filed twice is listed once.
+    auto* root = m.getRootCategory();
+    auto* modulation = root->subcategories[0]->subcategories[0]->subcategories[0];
+    modulation->subcategories.add (root->subcategories[0]);
+    modulation->presets.add (root->presets[1]);
+    EXPECT_EQ (record (m).size(), 10);
+    EXPECT_EQ (names (m.getFactoryPresetsInMenuOrder()),
+               juce::StringArray ({ "Default", "Low", "Flangish", "Cowboy bebop", "Down the well" }));
+}
+
 TEST_F (PresetManagerTest, SteppingWrapsAndSkipsMissingFiles)
 {
     ASSERT_TRUE (users.createDirectory().wasOk());

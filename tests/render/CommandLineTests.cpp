@@ -18,6 +18,13 @@ protected:
         ASSERT_TRUE (notAPreset.replaceWithText ("just some text"));
         ASSERT_TRUE (flac.replaceWithText ("fLaC and data no reader here decodes"));
         writeAudio (threeChannels, makeTestSignal (3, 2000, 44100.0), 44100.0);
+        ASSERT_TRUE (folder.get().getChildFile ("sub").createDirectory());
+
+        // A WAV file cut short: its header promises more audio than the file holds.
+        writeAudio (truncated, makeTestSignal (2, 2000, 44100.0), 44100.0, 16);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (truncated.loadFileAsData (bytes));
+        ASSERT_TRUE (truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2));
     }
 
     /** Replaces {in}, {out} and the other names below by their paths. */
@@ -32,6 +39,7 @@ protected:
                               .replace ("{text}", path (notAudio))
                               .replace ("{flac}", path (flac))
                               .replace ("{3ch}", path (threeChannels))
+                              .replace ("{short}", path (truncated))
                               .replace ("{preset}", path (notAPreset)));
         return expanded;
     }
@@ -42,6 +50,7 @@ protected:
     juce::File notAudio = folder.get().getChildFile ("text.wav");
     juce::File flac = folder.get().getChildFile ("song.flac");
     juce::File threeChannels = folder.get().getChildFile ("three.wav");
+    juce::File truncated = folder.get().getChildFile ("short.wav");
     juce::File notAPreset = folder.get().getChildFile ("garbage.tw10");
 };
 
@@ -58,9 +67,11 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         { {}, "no OUTPUT file given", exitUsage },
         { { "{dir}/missing.wav", "{out}" }, "no such file", exitFailure },
         { { "{dir}", "{out}" }, "it is a folder", exitFailure },
-        { { "{text}", "{out}" }, "not a WAV or AIFF file", exitFailure },
-        { { "{flac}", "{out}" }, "FLAC is not available in this build", exitFailure },
-        { { "{3ch}", "{out}" }, "has 3 channels; only mono and stereo", exitFailure },
+        { { "{text}", "{out}" }, "not audio in a format this tool reads", exitFailure },
+        { { "{flac}", "{out}" }, "cannot read", exitFailure },
+        { { "{3ch}", "{out}" }, "has 3 channels; only mono and stereo files can be rendered", exitFailure },
+        { { "{short}", "{out}" }, "is truncated", exitFailure },
+        { { "{in}", "{in}" }, "it is the INPUT file", exitFailure },
         { { "{in}", "{out}", "--preset", "No such preset" }, "unknown preset 'No such preset'", exitFailure },
         { { "{in}", "{out}", "--preset-file", "{dir}/none.tw10" }, "no such file", exitFailure },
         { { "{in}", "{out}", "--preset-file", "{preset}" }, "is not a Tanglewave preset file", exitFailure },
@@ -84,13 +95,29 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         { { "{in}", "{out}", "--tail", "inf" }, "--tail needs a number of seconds", exitUsage },
         { { "{in}", "{out}", "--bits", "12" }, "--bits needs 16, 24 or 32", exitUsage },
         { { "{in}", "{dir}/out.aiff", "--bits", "32" }, "not available in AIFF", exitFailure },
+        { { "{in}", "{dir}/out.flac", "--bits", "32" }, "not available in FLAC", exitFailure },
+        { { "{in}", "{dir}/out.ogg", "--bits", "16" }, "--bits does not apply to Ogg Vorbis", exitFailure },
+        { { "{in}", "{dir}/out.mp3", "--bits=24" }, "--bits does not apply to MP3", exitFailure },
+        { { "{in}", "{dir}/out.opus" }, "Opus holds only 8000, 12000, 16000, 24000 or 48000 Hz", exitFailure },
         { { "{in}", "{dir}/no/such/folder/out.wav" }, "does not exist", exitFailure },
-        { { "{in}", "{dir}/out.mp3" }, "OUTPUT must end in .wav or .aiff", exitFailure },
-        { { "{in}", "{dir}/out.flac" }, "FLAC is not available", exitFailure },
+        // A folder where no one, root included, may create a file.
+        { { "{in}", "/proc/out.wav" }, "cannot write '/proc/out.wav': cannot create a file in '/proc'", exitFailure },
+        { { "{in}", "{dir}/out.xyz" }, "no format is written for '.xyz'", exitFailure },
+        { { "{in}", "{dir}/out" }, "no format is written for a name without an extension", exitFailure },
         { { "{in}", "{dir}" }, "it is a folder", exitFailure },
         { { "{in}", "{out}", "{dir}/third.wav" }, "too many file names", exitUsage },
         { { "--list-presets", "{out}" }, "take no file names", exitUsage },
         { { "--help=yes" }, "--help takes no value", exitUsage },
+        { { "{in}", "{out}", "--format", "flac" }, "--format goes with --out-dir", exitUsage },
+        { { "--out-dir", "{dir}", "--format", "mp4", "{in}" }, "--format needs one of wav, aiff", exitUsage },
+        { { "--out-dir", "{dir}", "-j", "0", "{in}" }, "-j needs a whole number", exitUsage },
+        { { "--out-dir", "{dir}", "-jx", "{in}" }, "-j needs a whole number", exitUsage },
+        { { "--out-dir", "{dir}" }, "no INPUT files given", exitUsage },
+        { { "--out-dir", "{dir}/nowhere", "{in}" }, "cannot write into '", exitFailure },
+        { { "--out-dir", "{in}", "{in}" }, "it is a file, not a folder", exitFailure },
+        { { "--out-dir", "{dir}/sub", "--preset", "No such preset", "{in}" }, "unknown preset", exitFailure },
+        { { "--out-dir", "{dir}/sub", "--set", "Mix=2", "{in}" }, "out of range", exitFailure },
+        { { "--list-presets", "--out-dir", "{dir}" }, "take no file names", exitUsage },
     };
 
     const auto before = listFolder (folder.get());
@@ -108,10 +135,11 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         EXPECT_EQ (err.indexOfChar ('\n'), err.length() - 1) << "one line: " << result.err;
         EXPECT_TRUE (result.out.empty()) << result.out;
         EXPECT_EQ (listFolder (folder.get()), before);
+        EXPECT_TRUE (listFolder (folder.get().getChildFile ("sub")).isEmpty());
     }
 }
 
-TEST_F (CommandLineTest, HelpNamesEveryOptionAndTheMissingFlac)
+TEST_F (CommandLineTest, HelpNamesEveryOptionFormatAndTheRateRule)
 {
     for (const auto* flag : { "--help", "-h" })
     {
@@ -121,9 +149,13 @@ TEST_F (CommandLineTest, HelpNamesEveryOptionAndTheMissingFlac)
 
         const juce::String help (result.out);
         EXPECT_TRUE (help.startsWith ("Usage: tanglewave-render [INPUT] OUTPUT [options]"));
-        EXPECT_TRUE (help.contains ("FLAC is not available in this build"));
+        EXPECT_TRUE (help.contains ("--out-dir DIR INPUT..."));
+        EXPECT_TRUE (help.contains ("Nothing is resampled"));
+        for (const auto* format :
+             { "WAV", "AIFF", "FLAC", "Ogg Vorbis", "Opus", "MP3", ".flac", ".ogg", ".opus", ".mp3" })
+            EXPECT_TRUE (help.contains (format)) << format;
         for (const auto* option : { "--preset ", "--preset-file", "--set", "--block", "--tail", "--bits",
-                                    "--list-presets", "--list-parameters" })
+                                    "--list-presets", "--list-parameters", "--out-dir", "--format", "-j N" })
             EXPECT_TRUE (help.contains (option)) << option;
         for (const auto* id : { "CEnabled_a", "CEnabled_b", "OscEnabled", "Stereo" })
             EXPECT_TRUE (help.contains (id)) << id;
@@ -233,31 +265,32 @@ TEST_F (CommandLineTest, PresetListingIndentsTheCategoryTree)
     const auto indentOf = [] (const juce::String& line) { return line.length() - line.trimStart().length(); };
 
     // Every preset is listed once, two spaces deeper than the category line above it.
-    std::function<void (const qmrk_gui::PresetManager::FactoryCategory&, int)> check =
-        [&] (const auto& category, int depth)
+    qmrk_gui::PresetManager::FactoryTreeVisitor visitor;
+    visitor.category = [&] (const qmrk_gui::PresetManager::FactoryCategory& category, int depth)
     {
-        for (const auto* preset : category.presets)
+        if (depth > 0)
         {
-            auto text = preset->name;
-            if (preset == manager.getDefaultPreset())
-                text << "  (default)";
-            int matches = 0;
-            for (const auto& line : lines)
-                if (line.trimStart() == text)
-                {
-                    ++matches;
-                    EXPECT_EQ (indentOf (line), 2 * depth) << text;
-                }
-            EXPECT_EQ (matches, 1) << text;
-        }
-        for (const auto* sub : category.subcategories)
-        {
-            EXPECT_TRUE (lines.contains (juce::String::repeatedString ("  ", depth) + sub->getShortName() + "/"))
-                << sub->name;
-            check (*sub, depth + 1);
+            EXPECT_TRUE (
+                lines.contains (juce::String::repeatedString ("  ", depth - 1) + category.getShortName() + "/"))
+                << category.name;
         }
     };
-    check (*manager.getRootCategory(), 0);
+    visitor.preset = [&] (const qmrk_gui::PresetManager::FactoryPreset& preset,
+                          const qmrk_gui::PresetManager::FactoryCategory&, int depth)
+    {
+        auto text = preset.name;
+        if (&preset == manager.getDefaultPreset())
+            text << "  (default)";
+        int matches = 0;
+        for (const auto& line : lines)
+            if (line.trimStart() == text)
+            {
+                ++matches;
+                EXPECT_EQ (indentOf (line), 2 * depth) << text;
+            }
+        EXPECT_EQ (matches, 1) << text;
+    };
+    manager.visitFactoryTree (visitor);
 }
 
 } // namespace

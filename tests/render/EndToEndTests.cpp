@@ -85,6 +85,35 @@ TEST (RenderToolTest, AnErrorExitsNonZeroWithItsMessage)
     EXPECT_TRUE (listFolder (folder.get()).isEmpty());
 }
 
+TEST (RenderToolTest, RendersABatchOnTwoThreads)
+{
+    tw::test::TempFolder folder;
+    const auto out = folder.get().getChildFile ("wet");
+    ASSERT_TRUE (out.createDirectory());
+    juce::StringArray args { "--out-dir", path (out), "-j", "2", "--tail", "0.2", "--format", "flac" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto input = folder.get().getChildFile ("take" + juce::String (i) + (i == 1 ? ".mp3" : ".flac"));
+        writeAudio (input, makeTestSignal (2, 4800 * (i + 1), 48000.0), 48000.0, 24);
+        args.add (path (input));
+    }
+    args.add (path (folder.get().getChildFile ("missing.flac")));
+
+    const auto result = runTool (args);
+    EXPECT_EQ (result.exitCode, exitFailure) << result.output;
+    EXPECT_TRUE (result.output.contains ("cannot read '" + path (folder.get().getChildFile ("missing.flac")) +
+                                         "': no such file"))
+        << result.output;
+    EXPECT_TRUE (result.output.contains ("1 of 4 files failed")) << result.output;
+    EXPECT_EQ (listFolder (out), juce::StringArray ({ "take0.flac", "take1.flac", "take2.flac" }));
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto audio = readAudio (out.getChildFile ("take" + juce::String (i) + ".flac"));
+        ASSERT_TRUE (audio.has_value());
+        EXPECT_NEAR (audio->buffer.getNumSamples(), 4800 * (i + 1) + 9600, i == 1 ? 1152 : 0);
+    }
+}
+
 TEST (RenderToolTest, HelpExitsZero)
 {
     const auto result = runTool ({ "--help" });

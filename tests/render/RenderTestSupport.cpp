@@ -2,6 +2,7 @@
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -45,38 +46,80 @@ RunResult run (const juce::StringArray& args, const RunContext& context)
 
 std::optional<Audio> readAudio (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    SF_INFO info {};
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (handle == nullptr)
         return std::nullopt;
 
     Audio audio;
-    audio.sampleRate = reader->sampleRate;
-    audio.bitsPerSample = static_cast<int> (reader->bitsPerSample);
-    audio.isFloat = reader->usesFloatingPointData;
-    audio.formatName = reader->getFormatName();
-    audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true);
+    audio.sampleRate = info.samplerate;
+    audio.format = info.format;
+    const auto subtype = info.format & SF_FORMAT_SUBMASK;
+    audio.isFloat = subtype == SF_FORMAT_FLOAT;
+    audio.bitsPerSample = subtype == SF_FORMAT_PCM_16                                   ? 16
+                          : subtype == SF_FORMAT_PCM_24                                 ? 24
+                          : (subtype == SF_FORMAT_PCM_32 || subtype == SF_FORMAT_FLOAT) ? 32
+                                                                                        : 0;
+    SF_FORMAT_INFO formatInfo {};
+    formatInfo.format = info.format & SF_FORMAT_TYPEMASK;
+    if (sf_command (nullptr, SFC_GET_FORMAT_INFO, &formatInfo, sizeof (formatInfo)) == 0)
+        audio.formatName = formatInfo.name;
+
+    for (int tag = SF_STR_FIRST; tag <= SF_STR_LAST; ++tag)
+        if (const auto* text = sf_get_string (handle, tag); text != nullptr)
+            audio.tags.emplace_back (tag, text);
+
+    // Decoded to the end: a stream may not know its length beforehand.
+    std::vector<float> interleaved;
+    std::vector<float> block (static_cast<size_t> (4096 * info.channels));
+    for (sf_count_t n; (n = sf_readf_float (handle, block.data(), 4096)) > 0;)
+        interleaved.insert (interleaved.end(), block.begin(), block.begin() + n * info.channels);
+    sf_close (handle);
+
+    const auto numFrames = static_cast<int> (interleaved.size() / static_cast<size_t> (info.channels));
+    audio.buffer.setSize (info.channels, numFrames);
+    for (int ch = 0; ch < info.channels; ++ch)
+        for (int i = 0; i < numFrames; ++i)
+            audio.buffer.setSample (ch, i, interleaved[static_cast<size_t> (i * info.channels + ch)]);
     return audio;
 }
 
-void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits,
+                 const Tags& tags)
 {
     file.deleteFile();
-    std::unique_ptr<juce::AudioFormat> format;
-    if (file.hasFileExtension ("aif;aiff"))
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
+    const auto pcm = bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
 
-    auto stream = file.createOutputStream();
-    ASSERT_NE (stream, nullptr);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        stream.get(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+    SF_INFO info {};
+    info.samplerate = juce::roundToInt (sampleRate);
+    info.channels = buffer.getNumChannels();
+    if (file.hasFileExtension ("aif;aiff"))
+        info.format = SF_FORMAT_AIFF | pcm;
+    else if (file.hasFileExtension ("flac"))
+        info.format = SF_FORMAT_FLAC | pcm;
+    else if (file.hasFileExtension ("ogg"))
+        info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    else if (file.hasFileExtension ("opus"))
+        info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    else if (file.hasFileExtension ("mp3"))
+        info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    else
+        info.format = SF_FORMAT_WAV | pcm;
+
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (handle, nullptr) << file.getFullPathName() << ": " << sf_strerror (nullptr);
+    // With clipping on, libsndfile scales floats to integers by a power of two: a sample on the
+    // format's grid is stored exactly (its plain conversion may store one step less).
+    sf_command (handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    for (const auto& [tag, text] : tags)
+        EXPECT_EQ (sf_set_string (handle, tag, text.c_str()), 0) << tag;
+
+    std::vector<float> interleaved (static_cast<size_t> (buffer.getNumSamples() * info.channels));
+    for (int ch = 0; ch < info.channels; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            interleaved[static_cast<size_t> (i * info.channels + ch)] = buffer.getSample (ch, i);
+    EXPECT_EQ (sf_writef_float (handle, interleaved.data(), buffer.getNumSamples()), buffer.getNumSamples());
+    EXPECT_EQ (sf_close (handle), 0);
 }
 
 juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate)

@@ -3,10 +3,10 @@
 #include "Renderer.h"
 #include "TestHelpers.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tw::render::test
 {
@@ -20,19 +20,27 @@ struct RunResult
 /** Runs the renderer in this process. */
 RunResult run (const juce::StringArray& args, const RunContext& context = {});
 
+/** Text tags as libsndfile names them (SF_STR_TITLE, ...), UTF-8. */
+using Tags = std::vector<std::pair<int, std::string>>;
+
 struct Audio
 {
     juce::AudioBuffer<float> buffer;
     double sampleRate = 0.0;
-    int bitsPerSample = 0;
+    int bitsPerSample = 0; // 0 for a lossy format
     bool isFloat = false;
+    int format = 0; // libsndfile's major format and subtype
     juce::String formatName;
+    Tags tags;
 };
 
+/** Reads any file libsndfile reads. */
 [[nodiscard]] std::optional<Audio> readAudio (const juce::File& file);
 
-/** Writes a WAV (32 bits are float) or, for an .aif/.aiff name, an AIFF file. */
-void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits = 32);
+/** Writes through libsndfile in the format the extension names: .wav (32 bits are float), .aif/.aiff,
+    .flac, .ogg, .opus or .mp3 (bits ignored for the lossy ones). */
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits = 32,
+                 const Tags& tags = {});
 
 /** Decaying tone bursts with a different pitch on every channel, peaks below 0.5. */
 [[nodiscard]] juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate);

@@ -178,15 +178,9 @@ TEST_F (RenderTest, FactoryPresetsAreFoundByNameInAnyCase)
 
     // The first preset of the tree that is not the default.
     const qmrk_gui::PresetManager::FactoryPreset* other = nullptr;
-    std::function<void (const qmrk_gui::PresetManager::FactoryCategory&)> find = [&] (const auto& category)
-    {
-        for (const auto* preset : category.presets)
-            if (other == nullptr && preset != manager.getDefaultPreset())
-                other = preset;
-        for (const auto* sub : category.subcategories)
-            find (*sub);
-    };
-    find (*root);
+    for (const auto* preset : manager.getFactoryPresetsInMenuOrder())
+        if (other == nullptr && preset != manager.getDefaultPreset())
+            other = preset;
     ASSERT_NE (other, nullptr);
     ASSERT_NE (manager.getDefaultPreset(), nullptr);
 
@@ -221,16 +215,23 @@ TEST_F (RenderTest, BlockSizeDoesNotChangeTheAudio)
     }
 }
 
-TEST_F (RenderTest, RenderingOverTheInputFileReplacesItWhenDone)
+TEST_F (RenderTest, RenderingOverTheInputFileIsRefused)
 {
     const auto input = makeInput (1, 3000, 44100.0);
-    const auto result = run ({ path (input), path (input), "--tail", "0.5" });
-    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto before = input.loadFileAsString();
 
-    const auto audio = readAudio (input);
-    ASSERT_TRUE (audio.has_value());
-    EXPECT_EQ (audio->buffer.getNumSamples(), 3000 + 22050);
-    EXPECT_EQ (listFolder (folder.get()), juce::StringArray ({ "in.wav" }));
+    // Also when the two names differ but lead to the same file.
+    const auto sub = folder.get().getChildFile ("sub");
+    ASSERT_TRUE (sub.createDirectory());
+    for (const auto& output : { path (input), path (sub) + "/../in.wav" })
+    {
+        SCOPED_TRACE (output);
+        const auto result = run ({ path (input), output, "--tail", "0.5" });
+        EXPECT_EQ (result.exitCode, exitFailure);
+        EXPECT_NE (result.err.find ("it is the INPUT file"), std::string::npos) << result.err;
+        EXPECT_EQ (input.loadFileAsString(), before);
+        EXPECT_EQ (listFolder (folder.get()), juce::StringArray ({ "in.wav", "sub" }));
+    }
 }
 
 TEST_F (RenderTest, AFailedRenderKeepsTheEarlierOutputAndLeavesNoTemporaryFile)

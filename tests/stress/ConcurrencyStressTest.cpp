@@ -29,15 +29,6 @@ struct MessageThreadCounts
     int presetLoads = 0, undos = 0, restores = 0, editors = 0;
 };
 
-std::vector<qmrk_gui::PresetManager::FactoryPreset*> factoryPresets (qmrk_gui::PresetManager& manager)
-{
-    std::vector<qmrk_gui::PresetManager::FactoryPreset*> presets;
-    for (int id = qmrk_gui::PresetManager::firstPresetId; id < qmrk_gui::PresetManager::firstPresetId + 1000; ++id)
-        if (auto* preset = manager.getFactoryPreset (id))
-            presets.push_back (preset);
-    return presets;
-}
-
 /** The test's own threads, stopped and joined however the test body ends: a failed assertion
     returns early, and a joinable std::thread left behind would end the process. */
 class ThreadGroup
@@ -99,8 +90,8 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
 
     auto& manager = processor.getPresetManager();
     auto& undo = processor.getModel().getUndoManager();
-    const auto presets = factoryPresets (manager);
-    ASSERT_GT (presets.size(), 1u);
+    const auto presets = manager.getFactoryPresetsInMenuOrder();
+    ASSERT_GT (presets.size(), 1);
 
     // A host's saved session to restore now and then: a non-default setting.
     tw::test::setParameter (processor, "PLayers", 9.0f);
@@ -200,7 +191,7 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
             {
                 // Load and undo within one message: the host thread's restores, which clear the
                 // history, cannot come between them.
-                auto* preset = presets[static_cast<size_t> (round / 6) % presets.size()];
+                auto* preset = presets[(round / 6) % presets.size()];
                 if (manager.getLoader().loadState (preset->data, true))
                 {
                     manager.setCurrentId (preset->id);

@@ -15,6 +15,8 @@ inline constexpr int maxBlockSize = 65536;
 inline constexpr double maxTailSeconds = 600.0;
 inline constexpr double minSampleRate = 8000.0;
 inline constexpr double maxSampleRate = 384000.0;
+/** The most files -j renders at once. */
+inline constexpr int maxJobs = 64;
 
 /** Exit codes: 0 success, 1 a failed render or listing, 2 a malformed command line, 130 interrupted. */
 enum ExitCode
@@ -27,14 +29,15 @@ enum ExitCode
 
 struct RunContext
 {
-    /** Draws a progress bar on the error stream while rendering. */
+    /** Draws a progress bar on the error stream while rendering (one for a whole batch). */
     bool showProgress = false;
-    /** Polled between blocks; when set the render stops and leaves no output behind. */
+    /** Polled between blocks; when set the renders stop and leave no unfinished output behind. */
     const std::atomic<bool>* cancelled = nullptr;
 };
 
 /** Runs one command line (without the program name). Results and listings go to out, the
-    progress bar and every error message (one line each) to err. Needs a JUCE message manager. */
+    progress bar and every error message (one line each) to err. Call it on the thread of JUCE's
+    message manager: the processors are made and destroyed there, and render on threads of their own. */
 int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream& err, const RunContext& context = {});
 
 /** The --help text. */

@@ -156,6 +156,43 @@ bool PresetManager::addFactoryLibrary (const std::vector<FactoryCategoryInfo>& l
     return complete && rootCategory != nullptr && defaultPreset != nullptr;
 }
 
+void PresetManager::visitFactoryTree (const FactoryTreeVisitor& visitor) const
+{
+    juce::Array<const FactoryCategory*> path;
+
+    const std::function<void (const FactoryCategory&)> visit = [&] (const FactoryCategory& category)
+    {
+        const auto depth = path.size();
+        path.add (&category);
+
+        if (visitor.category)
+            visitor.category (category, depth);
+
+        for (auto* preset : category.presets)
+            if (preset != nullptr && visitor.preset)
+                visitor.preset (*preset, category, depth);
+
+        for (const auto* sub : category.subcategories)
+            if (sub != nullptr && !path.contains (sub))
+                visit (*sub);
+
+        path.removeLast();
+    };
+
+    if (rootCategory != nullptr)
+        visit (*rootCategory);
+}
+
+juce::Array<PresetManager::FactoryPreset*> PresetManager::getFactoryPresetsInMenuOrder() const
+{
+    juce::Array<FactoryPreset*> presets;
+    FactoryTreeVisitor visitor;
+    visitor.preset = [&] (FactoryPreset& preset, const FactoryCategory&, int)
+    { presets.addIfNotAlreadyThere (&preset); };
+    visitFactoryTree (visitor);
+    return presets;
+}
+
 bool PresetManager::initialise (const std::vector<FactoryCategoryInfo>& library)
 {
     addFactoryLibrary (library);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -129,6 +130,21 @@ public:
         given at construction the root folder, loads the default preset without an undo step and
         clears the undo history. True when the default preset loaded. */
     bool initialise (const std::vector<FactoryCategoryInfo>& library);
+
+    /** Receives the factory tree in menu order (see visitFactoryTree). */
+    struct FactoryTreeVisitor
+    {
+        std::function<void (const FactoryCategory& category, int depth)> category;
+        std::function<void (FactoryPreset& preset, const FactoryCategory& category, int depth)> preset;
+    };
+
+    /** Walks the factory tree in the browser's menu order: a category (the root at depth 0), its
+        presets, then each subcategory with everything below it. A category that contains itself
+        further down is not entered again, so the walk always ends. Nothing without a root. */
+    void visitFactoryTree (const FactoryTreeVisitor& visitor) const;
+
+    /** Every factory preset in the tree, each once, in menu order. */
+    [[nodiscard]] juce::Array<FactoryPreset*> getFactoryPresetsInMenuOrder() const;
 
     //==============================================================================
     // User presets

@@ -1,0 +1,320 @@
+// Audio formats in and out, through libsndfile: every input format against the same signal as a
+// WAV file, every output format read back, text tags, and the files that are refused.
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace tw::render::test
+{
+namespace
+{
+constexpr double rate = 48000.0; // every format here holds it, Opus included
+constexpr int length = 12000;
+constexpr int mp3FrameLength = 1152;
+
+float rms (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += static_cast<double> (buffer.getSample (ch, i)) * buffer.getSample (ch, i);
+    return static_cast<float> (std::sqrt (sum / (buffer.getNumChannels() * buffer.getNumSamples())));
+}
+
+float decibelsBetween (float a, float b)
+{
+    return std::abs (juce::Decibels::gainToDecibels (a) - juce::Decibels::gainToDecibels (b));
+}
+
+class FormatTest : public ::testing::Test
+{
+protected:
+    juce::File file (const juce::String& name) const { return folder.get().getChildFile (name); }
+
+    /** Renders input into a fresh file; fails the test unless the render succeeds. */
+    Audio render (const juce::File& input, const juce::String& outName, juce::StringArray options = {})
+    {
+        const auto output = file (outName);
+        output.deleteFile();
+        options.insert (0, path (input));
+        options.insert (1, path (output));
+        const auto result = run (options);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        auto audio = readAudio (output);
+        EXPECT_TRUE (audio.has_value()) << "no readable output for " << options.joinIntoString (" ");
+        return audio ? std::move (*audio) : Audio {};
+    }
+
+    tw::test::TempFolder folder;
+    const juce::AudioBuffer<float> signal = makeTestSignal (2, length, rate);
+};
+
+/** The signal on the grid of a bits-bit format: every lossless writer stores it exactly. */
+juce::AudioBuffer<float> onGrid (const juce::AudioBuffer<float>& buffer, int bits)
+{
+    const auto steps = std::ldexp (1.0f, bits - 1);
+    auto result = buffer;
+    for (int ch = 0; ch < result.getNumChannels(); ++ch)
+        for (int i = 0; i < result.getNumSamples(); ++i)
+            result.setSample (ch, i, std::round (result.getSample (ch, i) * steps) / steps);
+    return result;
+}
+
+struct InputCase
+{
+    const char* name;
+    int bits; // for the lossless formats; 0 for the lossy ones
+};
+
+TEST_F (FormatTest, EveryInputFormatRendersLikeTheSameSignalAsWav)
+{
+    const InputCase cases[] {
+        { "in16.wav", 16 },  { "in24.wav", 24 }, { "in16.aiff", 16 }, { "in24.aiff", 24 }, { "in16.flac", 16 },
+        { "in24.flac", 24 }, { "in.ogg", 0 },    { "in.opus", 0 },    { "in.mp3", 0 },
+    };
+    const juce::StringArray wet { "--tail", "0.25" };
+    const juce::StringArray dry { "--tail", "0.25", "--set", "Mix=0", "--set", "OutputGain=0.5" };
+
+    writeAudio (file ("float.wav"), signal, rate);
+    const auto reference = render (file ("float.wav"), "reference.wav", wet);
+    ASSERT_EQ (reference.buffer.getNumSamples(), length + 12000);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = file (c.name);
+        writeAudio (input, signal, rate, c.bits);
+
+        if (c.bits > 0)
+        {
+            // Lossless: the dry path hands on the decoded samples, within one step of the format...
+            const auto passed = render (input, "dry.wav", dry);
+            ASSERT_EQ (passed.buffer.getNumSamples(), length + 12000);
+            juce::AudioBuffer<float> head (2, length);
+            for (int ch = 0; ch < 2; ++ch)
+                head.copyFrom (ch, 0, passed.buffer, ch, 0, length);
+            EXPECT_LE (maxDifference (head, signal), std::ldexp (1.0f, 1 - c.bits));
+            EXPECT_GT (maxDifference (head, signal), 0.0f) << "the samples went through " << c.bits << " bits";
+
+            // ... and a signal the format holds exactly renders exactly as it does from a float WAV.
+            const auto exact = onGrid (signal, c.bits);
+            writeAudio (input, exact, rate, c.bits);
+            writeAudio (file ("grid.wav"), exact, rate);
+            const auto rendered = render (input, "out.wav", wet);
+            EXPECT_EQ (rendered.sampleRate, rate);
+            EXPECT_EQ (maxDifference (rendered.buffer, render (file ("grid.wav"), "grid-out.wav", wet).buffer), 0.0f);
+            juce::AudioBuffer<float> exactThenSilence (2, length + 12000);
+            exactThenSilence.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                exactThenSilence.copyFrom (ch, 0, exact, ch, 0, length);
+            EXPECT_EQ (maxDifference (render (input, "dry.wav", dry).buffer, exactThenSilence), 0.0f);
+        }
+        else
+        {
+            // Lossy: the same length (within one MP3 frame) and level.
+            const auto rendered = render (input, "out.wav", wet);
+            EXPECT_EQ (rendered.sampleRate, rate);
+            ASSERT_EQ (rendered.buffer.getNumChannels(), 2);
+            EXPECT_NEAR (rendered.buffer.getNumSamples(), reference.buffer.getNumSamples(), mp3FrameLength);
+            EXPECT_LT (decibelsBetween (rms (rendered.buffer), rms (reference.buffer)), 1.0f);
+            EXPECT_LT (decibelsBetween (rendered.buffer.getMagnitude (0, rendered.buffer.getNumSamples()),
+                                        reference.buffer.getMagnitude (0, reference.buffer.getNumSamples())),
+                       1.5f);
+        }
+    }
+}
+
+struct OutputCase
+{
+    const char* name;
+    const char* bits; // nullptr: the format's default
+    int format;       // libsndfile's major format and subtype
+};
+
+TEST_F (FormatTest, EveryOutputFormatIsWrittenAndReadsBack)
+{
+    const OutputCase cases[] {
+        { "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT },
+        { "out16.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
+        { "out24.wav", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24 },
+        { "out.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_24 },
+        { "out16.aif", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
+        { "out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
+        { "out16.flac", "16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16 },
+        { "out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS },
+        { "out.oga", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS },
+        { "out.opus", nullptr, SF_FORMAT_OGG | SF_FORMAT_OPUS },
+        { "out.mp3", nullptr, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+    };
+
+    const auto input = file ("in.wav");
+    writeAudio (input, signal, rate);
+    const auto reference = render (input, "reference.wav", { "--tail", "0.25" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray options { "--tail", "0.25" };
+        if (c.bits != nullptr)
+            options.addArray ({ "--bits", c.bits });
+        const auto audio = render (input, c.name, options);
+
+        EXPECT_EQ (audio.format, c.format);
+        EXPECT_EQ (audio.sampleRate, rate);
+        EXPECT_EQ (audio.buffer.getNumChannels(), 2);
+
+        const auto subtype = c.format & SF_FORMAT_SUBMASK;
+        if (subtype == SF_FORMAT_FLOAT)
+        {
+            EXPECT_EQ (maxDifference (audio.buffer, reference.buffer), 0.0f);
+        }
+        else if (subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24)
+        {
+            const auto bits = subtype == SF_FORMAT_PCM_16 ? 16 : 24;
+            EXPECT_LE (maxDifference (audio.buffer, reference.buffer), std::ldexp (1.0f, 1 - bits));
+        }
+        else
+        {
+            EXPECT_NEAR (audio.buffer.getNumSamples(), reference.buffer.getNumSamples(), mp3FrameLength);
+            EXPECT_LT (decibelsBetween (rms (audio.buffer), rms (reference.buffer)), 1.0f);
+        }
+    }
+}
+
+/** The tags each output format has a place for, as libsndfile writes them. */
+struct TagCase
+{
+    const char* name;
+    std::vector<int> kept;
+};
+
+TEST_F (FormatTest, TextTagsAreCopiedWhereTheFormatHoldsThem)
+{
+    const Tags tags {
+        { SF_STR_TITLE, "Night walk \xc3\xa9" },
+        { SF_STR_COPYRIGHT, "(c) someone" },
+        { SF_STR_ARTIST, "The Strings" },
+        { SF_STR_COMMENT, "take 3" },
+        { SF_STR_DATE, "2023" },
+        { SF_STR_ALBUM, "Loops" },
+        { SF_STR_LICENSE, "CC0" },
+        { SF_STR_TRACKNUMBER, "7" },
+        { SF_STR_GENRE, "Ambient" },
+    };
+    const auto input = file ("tagged.flac");
+    writeAudio (input, signal, rate, 24, tags);
+
+    const std::vector<int> all { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_ARTIST,      SF_STR_COMMENT, SF_STR_DATE,
+                                 SF_STR_ALBUM, SF_STR_LICENSE,   SF_STR_TRACKNUMBER, SF_STR_GENRE };
+    const TagCase cases[] {
+        { "out.flac", all },
+        { "out.ogg", all },
+        { "out.opus", all },
+        { "out.wav",
+          { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_ARTIST, SF_STR_COMMENT, SF_STR_DATE, SF_STR_ALBUM,
+            SF_STR_TRACKNUMBER, SF_STR_GENRE } },
+        { "out.aiff", { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_ARTIST, SF_STR_COMMENT } },
+        { "out.mp3",
+          { SF_STR_TITLE, SF_STR_ARTIST, SF_STR_COMMENT, SF_STR_DATE, SF_STR_ALBUM, SF_STR_TRACKNUMBER,
+            SF_STR_GENRE } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto audio = render (input, c.name, { "--tail", "0" });
+        const auto find = [&] (int tag)
+        {
+            for (const auto& [id, text] : audio.tags)
+                if (id == tag)
+                    return std::optional<std::string> (text);
+            return std::optional<std::string>();
+        };
+
+        for (const auto tag : c.kept)
+            EXPECT_EQ (find (tag).value_or ("(missing)"),
+                       std::find_if (tags.begin(), tags.end(), [tag] (auto& t) { return t.first == tag; })->second)
+                << "tag " << tag;
+    }
+
+    // The writing program is this one, not the input's.
+    const auto wav = readAudio (file ("out.wav"));
+    ASSERT_TRUE (wav.has_value());
+    const auto software =
+        std::find_if (wav->tags.begin(), wav->tags.end(), [] (auto& t) { return t.first == SF_STR_SOFTWARE; });
+    ASSERT_NE (software, wav->tags.end());
+    EXPECT_EQ (software->second.rfind ("tanglewave-render ", 0), 0u) << software->second;
+}
+
+struct DamageCase
+{
+    const char* name;
+    int bits;
+    double keep; // the part of the file kept
+    const char* message;
+};
+
+TEST_F (FormatTest, DamagedAndUnsuitableFilesAreRefusedWithOneLine)
+{
+    const DamageCase cases[] {
+        { "cut.wav", 16, 0.6, "is truncated: its header promises" },
+        { "cut.aiff", 24, 0.6, "is truncated: its header promises" },
+        { "cut.flac", 24, 0.6, "a damaged or truncated file" },
+        { "cut.mp3", 0, 0.6, "is truncated: it ends after" },
+        { "head.wav", 16, 0.0, "cannot read" },
+        { "head.flac", 16, 0.0, "cannot read" },
+        { "empty.ogg", 0, -1.0, "cannot read" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = file (c.name);
+        writeAudio (input, signal, rate, c.bits);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (input.loadFileAsData (bytes));
+        // keep 0: just the first 30 bytes of the header; below 0: nothing at all.
+        const auto kept = c.keep > 0.0    ? static_cast<size_t> (c.keep * static_cast<double> (bytes.getSize()))
+                          : c.keep == 0.0 ? size_t { 30 }
+                                          : size_t { 0 };
+        ASSERT_TRUE (input.replaceWithData (bytes.getData(), kept));
+
+        const auto before = listFolder (folder.get());
+        const auto result = run ({ path (input), path (file ("out.wav")) });
+        const juce::String err (result.err);
+        EXPECT_EQ (result.exitCode, exitFailure);
+        EXPECT_TRUE (err.startsWith ("tanglewave-render: ")) << result.err;
+        EXPECT_TRUE (err.contains (c.message)) << result.err;
+        EXPECT_TRUE (err.contains (c.name)) << result.err;
+        EXPECT_EQ (err.indexOfChar ('\n'), err.length() - 1) << "one line: " << result.err;
+        EXPECT_EQ (listFolder (folder.get()), before);
+        input.deleteFile();
+    }
+}
+
+TEST_F (FormatTest, MoreThanTwoChannelsAreRefusedInEveryFormat)
+{
+    for (const auto* name : { "three.wav", "six.flac", "four.ogg" })
+    {
+        SCOPED_TRACE (name);
+        const auto numChannels = juce::String (name).startsWith ("three") ? 3
+                                 : juce::String (name).startsWith ("six") ? 6
+                                                                          : 4;
+        const auto input = file (name);
+        writeAudio (input, makeTestSignal (numChannels, 4800, rate), rate, 16);
+
+        const auto result = run ({ path (input), path (file ("out.wav")) });
+        EXPECT_EQ (result.exitCode, exitFailure);
+        EXPECT_EQ (result.err, "tanglewave-render: '" + path (input).toStdString() + "' has " +
+                                   std::to_string (numChannels) +
+                                   " channels; only mono and stereo files can be rendered\n");
+        EXPECT_FALSE (file ("out.wav").exists());
+        input.deleteFile();
+    }
+}
+
+} // namespace
+} // namespace tw::render::test

@@ -1,0 +1,257 @@
+#include "SoundFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+
+namespace tw::render
+{
+namespace
+{
+// Which tags a copy carries over. The writing program's own tag is not one of them.
+constexpr std::array copiedTags { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_ARTIST,      SF_STR_COMMENT, SF_STR_DATE,
+                                  SF_STR_ALBUM, SF_STR_LICENSE,   SF_STR_TRACKNUMBER, SF_STR_GENRE };
+
+constexpr int mpegFrameLength = 1152;
+
+int pcmSubtype (int bits)
+{
+    return bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+}
+
+/** libsndfile's message without its "Error : " and closing full stop. */
+juce::String describeError (SNDFILE* file)
+{
+    auto text = juce::String (sf_strerror (file)).trim();
+    for (const auto* prefix : { "Error : ", "System error : " })
+        if (text.startsWithIgnoreCase (prefix))
+            text = text.substring (juce::String (prefix).length());
+    return text.trimCharactersAtEnd (".").trim();
+}
+
+/** Bytes that a WAV or AIFF header promises for the audio, and what the file holds, when the
+    header promises more: libsndfile then plays what is there and notes the shortfall in its log. */
+std::optional<std::pair<juce::int64, juce::int64>> promisedBeyondTheEnd (SNDFILE* file)
+{
+    std::array<char, 16384> log {};
+    sf_command (file, SFC_GET_LOG_INFO, log.data(), static_cast<int> (log.size()));
+
+    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log.data())))
+    {
+        const auto trimmed = line.trim();
+        if (!(trimmed.startsWith ("data :") || trimmed.startsWith ("SSND :")) || !trimmed.contains ("(should be "))
+            continue;
+
+        const auto stated = trimmed.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        const auto actual = trimmed.fromFirstOccurrenceOf ("(should be ", false, false).getLargeIntValue();
+        if (stated > actual)
+            return std::make_pair (stated, actual);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+//==============================================================================
+bool OutputFormat::holdsRate (double sampleRate) const
+{
+    return rates.empty() || std::find (rates.begin(), rates.end(), juce::roundToInt (sampleRate)) != rates.end();
+}
+
+juce::String OutputFormat::describeRates() const
+{
+    juce::StringArray names;
+    for (const auto rate : rates)
+        names.add (juce::String (rate));
+    const auto last = names[names.size() - 1];
+    names.remove (names.size() - 1);
+    return (names.isEmpty() ? last : names.joinIntoString (", ") + " or " + last) + " Hz";
+}
+
+const std::vector<OutputFormat>& outputFormats()
+{
+    static const std::vector<OutputFormat> formats {
+        { "WAV", { "wav" }, SF_FORMAT_WAV, 0, 32, { 16, 24, 32 }, {} },
+        { "AIFF", { "aiff", "aif" }, SF_FORMAT_AIFF, 0, 24, { 16, 24 }, {} },
+        { "FLAC", { "flac" }, SF_FORMAT_FLAC, 0, 24, { 16, 24 }, {} },
+        { "Ogg Vorbis", { "ogg", "oga" }, SF_FORMAT_OGG, SF_FORMAT_VORBIS, 0, {}, {} },
+        { "Opus", { "opus" }, SF_FORMAT_OGG, SF_FORMAT_OPUS, 0, {}, { 8000, 12000, 16000, 24000, 48000 } },
+        { "MP3",
+          { "mp3" },
+          SF_FORMAT_MPEG,
+          SF_FORMAT_MPEG_LAYER_III,
+          0,
+          {},
+          { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 } },
+    };
+    return formats;
+}
+
+const OutputFormat* findOutputFormat (const juce::String& extension)
+{
+    const auto wanted = extension.trimCharactersAtStart (".").toLowerCase();
+    for (const auto& format : outputFormats())
+        for (const auto* name : format.extensions)
+            if (wanted == name)
+                return &format;
+    return nullptr;
+}
+
+juce::String listOutputExtensions()
+{
+    juce::StringArray names;
+    for (const auto& format : outputFormats())
+        for (const auto* name : format.extensions)
+            names.add (name);
+    return names.joinIntoString (", ");
+}
+
+void SoundFileCloser::operator() (SNDFILE* file) const noexcept
+{
+    sf_close (file);
+}
+
+//==============================================================================
+SoundFileReader::SoundFileReader (SoundFileHandle h, juce::String p)
+    : handle (std::move (h))
+    , path (std::move (p))
+{
+}
+
+Outcome SoundFileReader::open (const juce::File& file, const juce::String& path,
+                               std::unique_ptr<SoundFileReader>& reader)
+{
+    const auto cannotRead = "cannot read " + quoted (path) + ": ";
+
+    if (file.isDirectory())
+        return Failure { cannotRead + "it is a folder" };
+    if (!file.existsAsFile())
+        return Failure { cannotRead + "no such file" };
+    if (!file.hasReadAccess())
+        return Failure { cannotRead + "permission denied" };
+
+    SF_INFO info {};
+    SoundFileHandle handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));
+    if (handle == nullptr)
+    {
+        const auto error = sf_error (nullptr);
+        if (error == SF_ERR_UNRECOGNISED_FORMAT)
+            return Failure { cannotRead + "not audio in a format this tool reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, "
+                                          "MP3, ...)" };
+        return Failure { cannotRead + "a damaged or unsupported audio file (" + describeError (nullptr) + ")" };
+    }
+
+    if (info.channels != 1 && info.channels != 2)
+        return Failure { quoted (path) + " has " + juce::String (info.channels) +
+                         " channels; only mono and stereo files can be rendered" };
+
+    if (!(info.samplerate >= minSampleRate && info.samplerate <= maxSampleRate))
+        return Failure { quoted (path) + " has a sample rate of " + juce::String (info.samplerate) +
+                         " Hz; supported are " + juce::String (minSampleRate) + " to " + juce::String (maxSampleRate) +
+                         " Hz" };
+
+    if (const auto promised = promisedBeyondTheEnd (handle.get()))
+        return Failure { quoted (path) + " is truncated: its header promises " + juce::String (promised->first) +
+                         " bytes of audio, the file holds " + juce::String (promised->second) };
+
+    reader.reset (new SoundFileReader (std::move (handle), path));
+    reader->numChannels = info.channels;
+    reader->sampleRate = info.samplerate;
+    reader->isMpeg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    // Streams whose length is not in their headers report the largest count there is.
+    if (info.frames >= 0 && info.frames < SF_COUNT_MAX)
+        reader->statedLength = info.frames;
+
+    for (const auto tag : copiedTags)
+        if (const auto* text = sf_get_string (reader->handle.get(), tag); text != nullptr && *text != 0)
+            reader->metadata.emplace_back (tag, text);
+
+    return std::nullopt;
+}
+
+int SoundFileReader::read (float* interleaved, int numFrames)
+{
+    return static_cast<int> (sf_readf_float (handle.get(), interleaved, numFrames));
+}
+
+Outcome SoundFileReader::checkEnd (juce::int64 framesRead) const
+{
+    if (sf_error (handle.get()) != SF_ERR_NO_ERROR)
+        return Failure { "cannot read " + quoted (path) + " after " + juce::String (framesRead) +
+                         " samples: a damaged or truncated file (" + describeError (handle.get()) + ")" };
+
+    if (!statedLength)
+    {
+        if (framesRead == 0)
+            return Failure { "cannot read " + quoted (path) + ": no audio could be decoded from it" };
+        return std::nullopt;
+    }
+
+    // An MP3 without a length tag states one estimated from its size and first frame's bit rate.
+    const auto allowance =
+        isMpeg ? juce::jmax (static_cast<juce::int64> (2 * mpegFrameLength), *statedLength / 100) : juce::int64 { 0 };
+    if (framesRead + allowance < *statedLength)
+        return Failure { quoted (path) + " is truncated: it ends after " + juce::String (framesRead) + " of its " +
+                         juce::String (*statedLength) + " samples" };
+
+    return std::nullopt;
+}
+
+//==============================================================================
+SoundFileWriter::SoundFileWriter (SoundFileHandle h)
+    : handle (std::move (h))
+{
+}
+
+Outcome SoundFileWriter::create (const juce::File& file, const juce::String& path, const OutputFormat& format, int bits,
+                                 int numChannels, double sampleRate, const Metadata& metadata,
+                                 std::unique_ptr<SoundFileWriter>& writer)
+{
+    SF_INFO info {};
+    info.samplerate = juce::roundToInt (sampleRate);
+    info.channels = numChannels;
+    info.format = format.container | (format.isLossy() ? format.codec : pcmSubtype (bits));
+
+    SoundFileHandle handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info));
+    if (handle == nullptr)
+        return Failure { "cannot write " + quoted (path) + ": cannot create a file in " +
+                         quoted (file.getParentDirectory().getFullPathName()) + " (" + describeError (nullptr) + ")" };
+
+    // A PEAK chunk carries the time of writing: without it the same render gives the same bytes.
+    sf_command (handle.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // Clipped rather than wrapped around; this conversion also scales by a power of two, so a
+    // sample on the format's grid is stored exactly.
+    sf_command (handle.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    // Tags go in before the first sample: some formats write them at the head of the file. A tag
+    // the format has no place for is refused and left out.
+    for (const auto& [tag, text] : metadata)
+        sf_set_string (handle.get(), tag, text.c_str());
+    sf_set_string (handle.get(), SF_STR_SOFTWARE, (juce::String (toolName) + " " + TW_VERSION_STRING).toRawUTF8());
+
+    writer.reset (new SoundFileWriter (std::move (handle)));
+    return std::nullopt;
+}
+
+bool SoundFileWriter::write (const float* interleaved, int numFrames)
+{
+    return sf_writef_float (handle.get(), interleaved, numFrames) == numFrames;
+}
+
+bool SoundFileWriter::close()
+{
+    sf_write_sync (handle.get());
+    const auto ok = sf_error (handle.get()) == SF_ERR_NO_ERROR;
+    return sf_close (handle.release()) == 0 && ok;
+}
+
+std::optional<juce::int64> countFrames (const juce::File& file)
+{
+    SF_INFO info {};
+    const SoundFileHandle handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));
+    if (handle == nullptr)
+        return std::nullopt;
+    return info.frames;
+}
+
+} // namespace tw::render
