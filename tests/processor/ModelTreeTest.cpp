@@ -2,6 +2,7 @@
 
 #include "ModelTree.h"
 #include "PluginProcessor.h"
+#include "TestHelpers.h"
 
 TEST (ModelTree, ParameterIdentifiersFollowTheStageSuffixRule)
 {
@@ -107,4 +108,61 @@ TEST (ModelTree, ValuesOutsideTheRangeAreClamped)
     auto* delay = model.getParameter ("DriverDelay");
     delay->setValueNotifyingHost (3.0f);
     EXPECT_EQ (model.getRawParameterValue ("DriverDelay")->load(), 1.0f);
+}
+
+namespace
+{
+juce::StringArray tableIds()
+{
+    juce::StringArray ids;
+    for (const auto& row : parameterTable)
+        ids.add (juce::String (row.id.data(), row.id.size()));
+    return ids;
+}
+} // namespace
+
+TEST (ParameterTable, TheFilesThatListTheParametersAgreeWithIt)
+{
+    const juce::File source (TW_SOURCE_DIR);
+
+    // The factory preset table: category, name, one column per parameter in host order, intent.
+    const auto csv = source.getChildFile ("tools/presetgen/factory_presets.csv");
+    auto header = juce::StringArray::fromTokens (juce::StringArray::fromLines (csv.loadFileAsString())[0], ",", "\"");
+    ASSERT_GE (header.size(), 3) << csv.getFullPathName();
+    EXPECT_EQ (header[0], "category");
+    EXPECT_EQ (header[1], "name");
+    EXPECT_EQ (header[header.size() - 1], "intent");
+    header.removeRange (0, 2);
+    header.remove (header.size() - 1);
+    EXPECT_EQ (header, tableIds());
+
+    // The Ardour session scripts' list, which they read the plug-in's controls by.
+    const auto lua = source.getChildFile ("tests/ardour/common.lua").loadFileAsString();
+    const auto list =
+        lua.fromFirstOccurrenceOf ("M.parameter_ids = {", false, false).upToFirstOccurrenceOf ("}", false, false);
+    ASSERT_TRUE (list.isNotEmpty());
+    juce::StringArray luaIds;
+    for (auto token : juce::StringArray::fromTokens (list, ",\n\t ", "\""))
+        if (token.trim().isNotEmpty())
+            luaIds.add (token.trim().unquoted());
+    EXPECT_EQ (luaIds, tableIds());
+}
+
+TEST (ParameterTable, TheHostSeesItsRowsInOrderWithTheirForms)
+{
+    tw::test::IsolatedHome home;
+    PluginProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), static_cast<int> (parameterTable.size()));
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        const auto& row = parameterTable[i];
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), juce::String (row.id.data(), row.id.size()));
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr, row.form == ParameterForm::toggle);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr, row.form == ParameterForm::layers);
+        EXPECT_EQ (ModelTree::resolve (parameter->getParameterID()), row.ref());
+    }
 }

@@ -33,24 +33,24 @@ void listPresets (const qmrk_gui::PresetManager& manager, std::ostream& out)
     manager.visitFactoryTree (visitor);
 }
 
-juce::String describeRange (const juce::RangedAudioParameter& parameter, ParameterType type)
+juce::String describeRange (const juce::RangedAudioParameter& parameter, ParameterForm form)
 {
-    if (ModelTree::isSwitch (type))
+    if (form == ParameterForm::toggle)
         return "on/off";
 
     const auto& range = parameter.getNormalisableRange();
     const auto bounds = juce::String (range.start) + ".." + juce::String (range.end);
-    if (type == PLayers)
+    if (form == ParameterForm::layers)
         return bounds + " whole";
     return bounds + " step " + juce::String (range.interval);
 }
 
-juce::String describeValue (const juce::RangedAudioParameter& parameter, ParameterType type)
+juce::String describeValue (const juce::RangedAudioParameter& parameter, ParameterForm form)
 {
     const auto value = parameter.convertFrom0to1 (parameter.getValue());
-    if (ModelTree::isSwitch (type))
+    if (form == ParameterForm::toggle)
         return value >= 0.5f ? "on" : "off";
-    if (type == PLayers)
+    if (form == ParameterForm::layers)
         return juce::String (juce::roundToInt (value));
     return juce::String (value, 2);
 }
@@ -60,15 +60,15 @@ void listParameters (PluginProcessor& processor, std::ostream& out)
     const auto column = [] (const juce::String& text, int width) { return text.paddedRight (' ', width) + " "; };
 
     out << column ("Identifier", 17) << column ("Value", 6) << column ("Range", 16) << "Label\n";
-    for (const auto& ref : ModelTree::hostOrder())
+    for (const auto& row : parameterTable)
     {
-        const auto id = ModelTree::getParameterID (ref.type, ref.stage);
+        const juce::String id (row.id.data(), row.id.size());
         const auto* parameter = processor.getModel().getParameter (id);
         if (parameter == nullptr)
             continue;
 
-        out << column (id, 17) << column (describeValue (*parameter, ref.type), 6)
-            << column (describeRange (*parameter, ref.type), 16) << processor.getLabelText (ref.type, ref.stage)
+        out << column (id, 17) << column (describeValue (*parameter, row.form), 6)
+            << column (describeRange (*parameter, row.form), 16) << processor.getLabelText (row.type, row.stage)
             << '\n';
     }
 }

@@ -12,9 +12,9 @@ namespace tw::render
 juce::String getUsage()
 {
     juce::StringArray switches;
-    for (const auto& ref : ModelTree::hostOrder())
-        if (ModelTree::isSwitch (ref.type))
-            switches.add (ModelTree::getParameterID (ref.type, ref.stage));
+    for (const auto& row : parameterTable)
+        if (row.form == ParameterForm::toggle)
+            switches.add (juce::String (row.id.data(), row.id.size()));
 
     juce::String text;
     text << "Usage: " << toolName << " [INPUT] OUTPUT [options]\n"

@@ -61,9 +61,9 @@ Outcome applySetting (PluginProcessor& processor, const juce::String& setting)
     const auto requested = setting.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
 
-    for (const auto& ref : ModelTree::hostOrder())
+    for (const auto& row : parameterTable)
     {
-        const auto id = ModelTree::getParameterID (ref.type, ref.stage);
+        const juce::String id (row.id.data(), row.id.size());
         if (!id.equalsIgnoreCase (requested))
             continue;
 
@@ -74,7 +74,7 @@ Outcome applySetting (PluginProcessor& processor, const juce::String& setting)
         const auto& range = parameter->getNormalisableRange();
         float value = 0.0f;
 
-        if (ModelTree::isSwitch (ref.type))
+        if (row.form == ParameterForm::toggle)
         {
             const auto on = parseSwitch (text);
             if (!on)
@@ -82,7 +82,7 @@ Outcome applySetting (PluginProcessor& processor, const juce::String& setting)
                                  " must be on or off (also 1/0, true/false)" };
             value = *on ? range.end : range.start;
         }
-        else if (ref.type == PLayers)
+        else if (row.form == ParameterForm::layers)
         {
             const auto layers = parseWholeNumber (text);
             if (!layers || static_cast<float> (*layers) < range.start || static_cast<float> (*layers) > range.end)
