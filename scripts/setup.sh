@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake pkg-config git ccache clang-format
-    juce-modules-source
+    juce-modules-source libutfcpp-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth
     clang libclang-rt-14-dev

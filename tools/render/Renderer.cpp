@@ -868,6 +868,24 @@ juce::String getUsage()
     return text;
 }
 
+bool readArguments (int argc, const char* const* argv, juce::StringArray& args, std::ostream& err)
+{
+    args.clear();
+
+    for (int i = 1; i < argc; ++i)
+    {
+        if (!qmrk_gui::isValidUtf8Text (argv[i], std::strlen (argv[i])))
+        {
+            err << toolName << ": argument " << i << " is not valid UTF-8\n" << std::flush;
+            return false;
+        }
+
+        args.add (juce::String::fromUTF8 (argv[i]));
+    }
+
+    return true;
+}
+
 int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream& err, const RunContext& context)
 {
     Options options;
