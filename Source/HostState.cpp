@@ -110,12 +110,13 @@ std::optional<double> readFiniteNumber (const juce::String& text)
 }
 
 /** Only finite numbers reach a parameter, and JUCE reads them back from the form it writes
-    itself; a child with any other value falls back to the default. */
-void dropUnusableValues (juce::XmlElement& root)
+    itself; a child with any other value falls back to the default. JUCE takes a parameter's value
+    from any child whose "id" names it, whatever the child's tag. */
+void dropUnusableValues (juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto* child : root.getChildIterator())
     {
-        if (child->getTagName() != "PARAM" || !child->hasAttribute ("value"))
+        if (!child->hasAttribute ("value") || parameters.getParameter (child->getStringAttribute ("id")) == nullptr)
             continue;
 
         if (const auto value = readFiniteNumber (child->getStringAttribute ("value")))
@@ -161,7 +162,7 @@ bool PluginProcessor::setState (const void* data, int sizeInBytes)
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (model.state.getType().toString()))
         return false;
 
-    dropUnusableValues (*xml);
+    dropUnusableValues (*xml, model);
     const auto newState = juce::ValueTree::fromXml (*xml);
     if (!newState.isValid())
         return false;

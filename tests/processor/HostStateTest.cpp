@@ -248,13 +248,16 @@ TEST_F (HostStateTest, ParameterValuesAreReadAsWholeFiniteNumbers)
         { "infinity", 0.5f },
     };
 
-    for (const auto& c : cases)
-    {
-        setParameter (processor, "Mix", 0.8f);
-        const auto blob = blobOf (documentWith ("Tw10", "<PARAM id=\"Mix\" value=\"" + juce::String (c.text) + "\"/>"));
-        ASSERT_TRUE (processor.setState (blob.getData(), static_cast<int> (blob.getSize()))) << c.text;
-        EXPECT_FLOAT_EQ (processor.getModel().getRawParameterValue ("Mix")->load(), c.expected) << c.text;
-    }
+    // JUCE takes the value from any child whose id names the parameter, whatever its tag.
+    for (const auto* tag : { "PARAM", "Other" })
+        for (const auto& c : cases)
+        {
+            setParameter (processor, "Mix", 0.8f);
+            const auto blob = blobOf (documentWith ("Tw10", "<" + juce::String (tag) + " id=\"Mix\" value=\"" +
+                                                                juce::String (c.text) + "\"/>"));
+            ASSERT_TRUE (processor.setState (blob.getData(), static_cast<int> (blob.getSize()))) << tag << c.text;
+            EXPECT_FLOAT_EQ (processor.getModel().getRawParameterValue ("Mix")->load(), c.expected) << tag << c.text;
+        }
 }
 
 namespace
