@@ -1,6 +1,9 @@
 // The host state: the "VC2!" blob around the single-line "Tw10" state document.
 #include "PluginProcessor.h"
 
+#include <charconv>
+#include <optional>
+
 namespace
 {
 constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
@@ -72,7 +75,9 @@ std::unique_ptr<juce::XmlElement> parseStateDocument (const void* data, int size
     const auto* terminator = static_cast<const char*> (std::memchr (text, 0, numBytes));
     const auto textBytes = terminator != nullptr ? static_cast<size_t> (terminator - text) : numBytes;
 
-    if (!juce::CharPointer_UTF8::isValidString (text, static_cast<int> (textBytes)))
+    // Checked strictly before the bytes become a String: JUCE's own check passes overlong forms,
+    // which its String operations then copy past the end of their buffers.
+    if (!qmrk_gui::isValidUtf8Text (text, textBytes))
         return nullptr;
 
     // Our documents never carry a DTD; refusing one keeps entity expansion out of reach.
@@ -95,17 +100,39 @@ void writeIdentity (juce::ValueTree& state)
     state.setProperty ("ProductVersion", JucePlugin_VersionString, nullptr);
 }
 
-/** Values that are not finite never reach a parameter: such a child falls back to the default. */
-void dropUnusableValues (juce::XmlElement& root)
+/** A finite number spelled out in the whole text (blanks and a leading '+' aside), read without
+    JUCE's parser: that one overflows an int on an exponent of ten digits or more. */
+std::optional<double> readFiniteNumber (const juce::String& text)
+{
+    const auto bytes = text.trim().toStdString();
+    const auto* begin = bytes.data();
+    const auto* end = begin + bytes.size();
+
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    double value = 0.0;
+    const auto [last, error] = std::from_chars (begin, end, value);
+
+    if (error != std::errc() || last != end || !std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+/** Only finite numbers reach a parameter, and JUCE reads them back from the form it writes
+    itself; a child with any other value falls back to the default. JUCE takes a parameter's value
+    from any child whose "id" names it, whatever the child's tag. */
+void dropUnusableValues (juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto* child : root.getChildIterator())
     {
-        if (child->getTagName() != parameterElement.toString() || !child->hasAttribute ("value"))
+        if (!child->hasAttribute ("value") || parameters.getParameter (child->getStringAttribute ("id")) == nullptr)
             continue;
 
-        const auto value = child->getDoubleAttribute ("value");
-        const auto text = child->getStringAttribute ("value").trim().toLowerCase();
-        if (!std::isfinite (value) || text.contains ("nan") || text.contains ("inf"))
+        if (const auto value = readFiniteNumber (child->getStringAttribute ("value")))
+            child->setAttribute ("value", *value);
+        else
             child->removeAttribute ("value");
     }
 }
@@ -213,7 +240,7 @@ bool PluginProcessor::setState (const void* data, int sizeInBytes)
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (model.state.getType().toString()))
         return false;
 
-    dropUnusableValues (*xml);
+    dropUnusableValues (*xml, model);
     const auto newState = juce::ValueTree::fromXml (*xml);
     if (!newState.isValid())
         return false;

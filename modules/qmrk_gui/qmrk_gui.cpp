@@ -14,6 +14,7 @@
 #include "hints/HintTexts.cpp"
 #include "hints/TipDisplayComponent.cpp"
 #include "info/InfoComponent.cpp"
+#include "presets/Utf8Validation.cpp"
 #include "presets/PresetFiles.cpp"
 #include "presets/PresetManager.cpp"
 #include "presets/PresetLoader.cpp"

@@ -40,6 +40,7 @@
 #include "hints/TipDisplayComponent.h"
 #include "info/InfoComponent.h"
 // -- presets
+#include "presets/Utf8Validation.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetLoader.h"

@@ -1,6 +1,13 @@
 #include "PresetTestSupport.h"
 
+#include <Utf8Cases.h>
 #include <memory>
+
+#if !JUCE_WINDOWS
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tw::test
 {
@@ -312,6 +319,67 @@ TEST_F (PresetManagerTest, ScanReachesThreeLevelsAndOnlyPresetFiles)
     EXPECT_EQ (d3->presets.size(), 1);
     EXPECT_TRUE (d3->subfolders.isEmpty()) << "depth 3 lists no subfolders";
 }
+
+#if !JUCE_WINDOWS
+// Names come from the disk as bytes; JUCE's String copies overrun their buffers on malformed UTF-8.
+TEST_F (PresetManagerTest, ScanLeavesOutNamesThatAreNotWellFormedUtf8)
+{
+    const auto preset = processor.makePreset (0.5f, 4, false);
+    // Long, so that an overrun reaches past the slack of JUCE's String buffers, where ASan sees it.
+    const std::string tail (40, 'p');
+    const auto root = users.getFullPathName().toStdString() + "/";
+    ASSERT_TRUE (users.createDirectory().wasOk());
+    int expected = 0;
+
+    // JUCE's own deletion of the temp folder would list these names: they go by their bytes.
+    struct RawNames
+    {
+        ~RawNames()
+        {
+            for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+                if (::unlink (it->c_str()) != 0)
+                    ::rmdir (it->c_str());
+        }
+
+        std::vector<std::string> paths;
+    } created;
+
+    const auto writePreset = [&] (const std::string& path)
+    {
+        std::ofstream (path, std::ios::binary)
+            .write (static_cast<const char*> (preset.getData()), static_cast<std::streamsize> (preset.getSize()));
+        created.paths.push_back (path);
+    };
+
+    for (const auto& c : utf8Cases())
+    {
+        if (c.bytes.find ('/') != std::string::npos)
+            continue;
+
+        const auto folder = root + "d" + c.bytes + tail;
+        writePreset (root + "x" + c.bytes + tail + ".tw10");
+        ASSERT_EQ (::mkdir (folder.c_str(), 0755), 0) << c.what;
+        created.paths.push_back (folder);
+        writePreset (folder + "/y.tw10");
+        expected += c.wellFormed ? 1 : 0;
+    }
+
+    auto& m = start (false);
+
+    for (const auto& c : utf8Cases())
+        if (c.wellFormed && c.bytes.find ('/') == std::string::npos)
+        {
+            const auto name =
+                juce::String::fromUTF8 (c.bytes.data(), static_cast<int> (c.bytes.size())) + juce::String (tail);
+            EXPECT_TRUE (m.isUserPresetFile (userFile ("x" + name + ".tw10"))) << c.what;
+            EXPECT_TRUE (m.isUserPresetFile (userFile ("d" + name + "/y.tw10"))) << c.what;
+        }
+
+    ASSERT_NE (m.getRootFolder(), nullptr);
+    EXPECT_EQ (m.getRootFolder()->presets.size(), expected);
+    EXPECT_EQ (m.getRootFolder()->subfolders.size(), expected);
+}
+#endif
 
 TEST_F (PresetManagerTest, FilesKeepTheirIdsAcrossRescansAndAbsences)
 {

@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include <Utf8Cases.h>
 #include <memory>
 
 namespace tw::test
@@ -71,6 +72,32 @@ struct PresetPacksTest : ::testing::Test
         EXPECT_TRUE (file.deleteFile()); // an output stream appends to an existing file
         juce::FileOutputStream out (file);
         EXPECT_TRUE (out.openedOk() && builder.writeToStream (out, nullptr));
+        return file;
+    }
+
+    /** An archive of "good.tw10" and an entry whose name is exactly these bytes: written under a
+        stand-in name of the same length, which is then replaced in every header, so that the
+        bytes never pass through a juce::String. */
+    juce::File craftArchiveWithRawName (const juce::String& fileName, const std::string& rawName,
+                                        const juce::MemoryBlock& content) const
+    {
+        const std::string standIn (rawName.size(), 'Q');
+        const auto file = craftArchive (fileName, { { "good.tw10", content }, { standIn, content } });
+
+        auto bytes = readBytes (file);
+        auto* data = static_cast<char*> (bytes.getData());
+        int replaced = 0;
+
+        for (size_t i = 0; i + standIn.size() <= bytes.getSize(); ++i)
+            if (std::memcmp (data + i, standIn.data(), standIn.size()) == 0)
+            {
+                std::memcpy (data + i, rawName.data(), rawName.size());
+                i += standIn.size() - 1;
+                ++replaced;
+            }
+
+        EXPECT_EQ (replaced, 2) << "the stand-in name should appear in the local and the central header";
+        EXPECT_TRUE (writeBytes (file, bytes));
         return file;
     }
 
@@ -216,6 +243,43 @@ TEST_F (PresetPacksTest, HostileArchivesWriteNothing)
     EXPECT_EQ (zip.getEntry (0)->filename, "../outside/evil.tw10");
     EXPECT_TRUE (zip.uncompressTo (juceTarget, true).failed());
     EXPECT_TRUE (listRelative (outside).isEmpty());
+}
+
+// JUCE makes Strings of every entry name as it opens an archive, and its Strings overrun their
+// buffers on malformed UTF-8: a pack with such a name is refused before JUCE reads it.
+TEST_F (PresetPacksTest, EntryNamesThatAreNotWellFormedUtf8StopTheImportBeforeAnythingIsWritten)
+{
+    const auto preset = processor.makePreset (0.5f, 5, false);
+    auto cases = utf8Cases();
+    cases.push_back ({ "a zero byte that would hide the rest of the name",
+                       std::string ("evil.tw10") + '\0' + "/../../outside.tw10", false });
+
+    for (const auto& c : cases)
+    {
+        if (c.bytes.empty())
+            continue;
+
+        SCOPED_TRACE (c.what);
+        // Long, so that an overrun reaches past the slack of JUCE's String buffers, where ASan sees it.
+        const auto rawName = "x" + c.bytes + std::string (40, 'p') + ".tw10";
+        const auto pack = craftArchiveWithRawName ("Named.tw10_pack", rawName, preset);
+        const auto target = users.getChildFile ("Named");
+
+        EXPECT_EQ (qmrk_gui::unpackPresetPack (pack, users), c.wellFormed);
+
+        if (c.wellFormed)
+        {
+            const auto name = juce::String::fromUTF8 (rawName.data(), static_cast<int> (rawName.size()));
+            EXPECT_EQ (readBytes (target.getChildFile (name)), preset);
+            EXPECT_EQ (readBytes (target.getChildFile ("good.tw10")), preset);
+        }
+        else
+        {
+            EXPECT_FALSE (target.exists());
+        }
+
+        ASSERT_TRUE (target.deleteRecursively());
+    }
 }
 
 TEST_F (PresetPacksTest, LinksInArchivesOrOnTheWayAreRefused)

@@ -1,6 +1,8 @@
 #include "ProcessorFixtures.h"
 #include "ProcessorInspector.h"
 
+#include <Utf8Cases.h>
+
 using namespace tw::test;
 
 namespace
@@ -221,4 +223,124 @@ TEST_F (HostStateTest, MissingBadOrDuplicateParamsFallBackSafely)
     EXPECT_TRUE (std::isfinite (ProcessorInspector::output (processor).gain.getValue (false)));
     const auto depth = raw ("CDepth_a");
     EXPECT_TRUE (std::abs (depth - 0.1f) < 1.0e-6f || std::abs (depth - 0.2f) < 1.0e-6f) << depth;
+}
+
+// JUCE's number parser overflows an int on a ten-digit exponent (found by the fuzzer); values
+// are read strictly instead, and anything but a whole finite number falls back to the default.
+TEST_F (HostStateTest, ParameterValuesAreReadAsWholeFiniteNumbers)
+{
+    const struct
+    {
+        const char* text;
+        float expected;
+    } cases[] = {
+        { "0.25", 0.25f },
+        { " 0.25 ", 0.25f },
+        { "+0.25", 0.25f },
+        { "2.5e-1", 0.25f },
+        { "25E-2", 0.25f },
+        { "0.39999e99761581421", 0.5f },
+        { "1e-99761581421", 0.5f },
+        { "1e400", 0.5f },
+        { "0.25abc", 0.5f },
+        { "abc", 0.5f },
+        { "", 0.5f },
+        { "-nan", 0.5f },
+        { "infinity", 0.5f },
+    };
+
+    // JUCE takes the value from any child whose id names the parameter, whatever its tag.
+    for (const auto* tag : { "PARAM", "Other" })
+        for (const auto& c : cases)
+        {
+            setParameter (processor, "Mix", 0.8f);
+            const auto blob = blobOf (documentWith ("Tw10", "<" + juce::String (tag) + " id=\"Mix\" value=\"" +
+                                                                juce::String (c.text) + "\"/>"));
+            ASSERT_TRUE (processor.setState (blob.getData(), static_cast<int> (blob.getSize()))) << tag << c.text;
+            EXPECT_FLOAT_EQ (processor.getModel().getRawParameterValue ("Mix")->load(), c.expected) << tag << c.text;
+        }
+}
+
+namespace
+{
+/** A state blob built from raw bytes, so that malformed text never passes through a juce::String. */
+juce::MemoryBlock rawBlobOf (const std::string& document)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (document.size()));
+    out.write (document.data(), document.size());
+    out.writeByte (0);
+    return blob;
+}
+
+/** A document that would set Mix to 0.9, with the bytes in the root's attribute and in a text
+    node after the XML declaration. */
+std::string documentCarrying (const std::string& bytes)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Tw10 Note=\"" + bytes + "\"><PARAM id=\"Mix\" value=\"0.9\"/>" +
+           bytes + "</Tw10>";
+}
+} // namespace
+
+// Overlong forms and the like once passed JUCE's check and were copied past the end of String
+// buffers; none of them may reach a String now, whether from the host or from a preset file.
+TEST_F (HostStateTest, TextThatIsNotWellFormedUtf8IsRefusedFromTheHostAndFromPresetFiles)
+{
+    setParameter (processor, "Mix", 0.3f);
+    processor.getModel().getUndoManager().beginNewTransaction();
+    setParameter (processor, "Mix", 0.31f);
+    const auto before = parameterValues (processor);
+
+    for (const auto& c : utf8Cases())
+    {
+        if (c.wellFormed)
+            continue;
+
+        const auto blob = rawBlobOf (documentCarrying (c.bytes));
+        EXPECT_FALSE (processor.setState (blob.getData(), static_cast<int> (blob.getSize()))) << c.what;
+        EXPECT_EQ (parameterValues (processor), before) << c.what;
+
+        const auto preset = qmrk_gui::scramblePresetData (blob, PluginProcessor::presetShift);
+        for (const auto undoable : { false, true })
+        {
+            EXPECT_FALSE (processor.loadState (preset, undoable)) << c.what;
+            EXPECT_EQ (parameterValues (processor), before) << c.what;
+        }
+        EXPECT_TRUE (processor.getModel().getUndoManager().canUndo()) << c.what;
+    }
+}
+
+TEST_F (HostStateTest, WellFormedTextOfEveryLengthIsTakenFromTheHostAndFromPresetFiles)
+{
+    auto mix = [this] { return processor.getModel().getRawParameterValue ("Mix")->load(); };
+
+    for (const auto& c : utf8Cases())
+    {
+        if (!c.wellFormed)
+            continue;
+
+        const auto blob = rawBlobOf (documentCarrying (c.bytes));
+        setParameter (processor, "Mix", 0.2f);
+        ASSERT_TRUE (processor.setState (blob.getData(), static_cast<int> (blob.getSize()))) << c.what;
+        EXPECT_FLOAT_EQ (mix(), 0.9f) << c.what;
+        EXPECT_EQ (processor.getModel().state.getProperty ("Note").toString(),
+                   juce::String::fromUTF8 (c.bytes.data(), static_cast<int> (c.bytes.size())))
+            << c.what;
+
+        setParameter (processor, "Mix", 0.2f);
+        ASSERT_TRUE (processor.loadState (qmrk_gui::scramblePresetData (blob, PluginProcessor::presetShift), true))
+            << c.what;
+        EXPECT_FLOAT_EQ (mix(), 0.9f) << c.what;
+    }
+}
+
+// The text ends at the first zero byte, as it always did: what follows it is never decoded.
+TEST_F (HostStateTest, BytesAfterTheFirstZeroAreIgnored)
+{
+    const std::string document = "<Tw10><PARAM id=\"Mix\" value=\"0.75\"/></Tw10>";
+    const auto blob = rawBlobOf (document + std::string ("\0\xe0\x89\x9e\xff", 5));
+    ASSERT_TRUE (processor.setState (blob.getData(), static_cast<int> (blob.getSize())));
+    EXPECT_FLOAT_EQ (processor.getModel().getRawParameterValue ("Mix")->load(), 0.75f);
 }

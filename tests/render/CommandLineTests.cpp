@@ -2,7 +2,9 @@
 #include "PluginProcessor.h"
 #include "RenderTestSupport.h"
 
+#include <Utf8Cases.h>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace tw::render::test
 {
@@ -136,6 +138,31 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         EXPECT_TRUE (result.out.empty()) << result.out;
         EXPECT_EQ (listFolder (folder.get()), before);
         EXPECT_TRUE (listFolder (folder.get().getChildFile ("sub")).isEmpty());
+    }
+}
+
+// File names can come from anywhere; malformed UTF-8 must not reach a juce::String.
+TEST_F (CommandLineTest, ArgumentsThatAreNotWellFormedUtf8AreRefusedBeforeBecomingText)
+{
+    for (const auto& c : tw::test::utf8Cases())
+    {
+        const auto bad = "in" + c.bytes + ".wav";
+        const char* argv[] { "tanglewave-render", "--tail=0", bad.c_str(), "out.wav" };
+        juce::StringArray args;
+        std::ostringstream err;
+
+        EXPECT_EQ (readArguments (4, argv, args, err), c.wellFormed) << c.what;
+
+        if (c.wellFormed)
+        {
+            EXPECT_TRUE (err.str().empty()) << c.what;
+            ASSERT_EQ (args.size(), 3) << c.what;
+            EXPECT_EQ (args[1], juce::String::fromUTF8 (bad.c_str())) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (err.str(), "tanglewave-render: argument 2 is not valid UTF-8\n") << c.what;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // Regenerates the factory presets from their design table: tw_presetgen [--check] [project folder]
 #include "FactoryPresetGenerator.h"
 
+#include <qmrk_gui/qmrk_gui.h>
+
 #include <iostream>
 
 namespace
@@ -43,8 +45,17 @@ int main (int argc, char* argv[])
     if (!table.existsAsFile())
         return fail ({ "no design table at " + table.getFullPathName() });
 
+    // Checked before it becomes a String: JUCE's String copies overrun their buffers on malformed UTF-8.
+    juce::MemoryBlock tableBytes;
+    if (!table.loadFileAsData (tableBytes))
+        return fail ({ "cannot read " + table.getFullPathName() });
+    if (!qmrk_gui::isValidUtf8Text (tableBytes.getData(), tableBytes.getSize()))
+        return fail ({ table.getFullPathName() + " is not valid UTF-8" });
+
     juce::StringArray errors;
-    const auto files = presetgen::generate (table.loadFileAsString(), errors);
+    const auto files = presetgen::generate (juce::String::fromUTF8 (static_cast<const char*> (tableBytes.getData()),
+                                                                    static_cast<int> (tableBytes.getSize())),
+                                            errors);
     if (!errors.isEmpty())
         return fail (errors);
 

@@ -28,8 +28,8 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    if (!tw::render::readArguments (argc, argv, args, std::cerr))
+        return tw::render::exitUsage;
 
     tw::render::RunContext context;
     context.showProgress = isatty (STDERR_FILENO) != 0;

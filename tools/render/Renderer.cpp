@@ -5,6 +5,8 @@
 #include "DemoSignal.h"
 #include "Listings.h"
 #include "ModelTree.h"
+
+#include <qmrk_gui/qmrk_gui.h>
 #include "SoundFile.h"
 
 namespace tw::render
@@ -68,6 +70,24 @@ juce::String getUsage()
          << "Exit status: 0 success, 1 a failed render (any file of a batch) or listing, 2 malformed command\n"
          << "line, 130 interrupted.\n";
     return text;
+}
+
+bool readArguments (int argc, const char* const* argv, juce::StringArray& args, std::ostream& err)
+{
+    args.clear();
+
+    for (int i = 1; i < argc; ++i)
+    {
+        if (!qmrk_gui::isValidUtf8Text (argv[i], std::strlen (argv[i])))
+        {
+            err << toolName << ": argument " << i << " is not valid UTF-8\n" << std::flush;
+            return false;
+        }
+
+        args.add (juce::String::fromUTF8 (argv[i]));
+    }
+
+    return true;
 }
 
 int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream& err, const RunContext& context)

@@ -35,6 +35,11 @@ struct RunContext
     const std::atomic<bool>* cancelled = nullptr;
 };
 
+/** The command line's arguments after the program name, as Strings. False, with a message on
+    err, when one of them is not well-formed UTF-8: a file name can come from anywhere, and such
+    bytes would make JUCE's String copies overrun their buffers. */
+bool readArguments (int argc, const char* const* argv, juce::StringArray& args, std::ostream& err);
+
 /** Runs one command line (without the program name). Results and listings go to out, the
     progress bar and every error message (one line each) to err. Call it on the thread of JUCE's
     message manager: the processors are made and destroyed there, and render on threads of their own. */

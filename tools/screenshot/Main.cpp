@@ -69,7 +69,16 @@ int main (int argc, char** argv)
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        // JUCE's String copies overrun their buffers on malformed UTF-8.
+        if (!qmrk_gui::isValidUtf8Text (argv[i], std::strlen (argv[i])))
+        {
+            std::cerr << usage << std::endl;
+            return 2;
+        }
+
         args.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     auto scale = 1.0f;
     juce::String output;

@@ -1,3 +1,7 @@
+#if !JUCE_WINDOWS
+#include <dirent.h>
+#endif
+
 namespace qmrk_gui
 {
 namespace
@@ -13,11 +17,48 @@ bool isUsableFolder (const juce::File& folder)
     return folder.getFullPathName().isNotEmpty() && folder.isDirectory();
 }
 
+#if JUCE_WINDOWS
+juce::Array<juce::File> listChildren (const juce::File& folder, int whatToLookFor, const juce::String& pattern)
+{
+    return folder.findChildFiles (whatToLookFor | juce::File::ignoreHiddenFiles, false, pattern);
+}
+#else
+// JUCE's listing makes a String of each name as the disk gives it, and malformed UTF-8 makes its
+// String copies overrun their buffers; any folder can hold such a name (a pack unpacked by another
+// tool). Names are read here and checked first: one that is not text is no preset of ours.
+juce::Array<juce::File> listChildren (const juce::File& folder, int whatToLookFor, const juce::String& pattern)
+{
+    juce::Array<juce::File> found;
+    const std::unique_ptr<DIR, int (*) (DIR*)> dir (opendir (folder.getFullPathName().toRawUTF8()), closedir);
+
+    if (dir == nullptr)
+        return found;
+
+    while (const auto* entry = readdir (dir.get()))
+    {
+        const auto length = std::strlen (entry->d_name);
+
+        // Hidden as JUCE sees it on this platform; "." and ".." among them.
+        if (entry->d_name[0] == '.' || !isValidUtf8Text (entry->d_name, length))
+            continue;
+
+        const auto name = juce::String::fromUTF8 (entry->d_name, static_cast<int> (length));
+        const auto child = folder.getChildFile (name);
+        const auto wanted = child.isDirectory() ? juce::File::findDirectories : juce::File::findFiles;
+
+        if ((whatToLookFor & wanted) != 0 && name.matchesWildcard (pattern, true))
+            found.add (child);
+    }
+
+    return found;
+}
+#endif
+
 // The platform does not sort directory listings; sorting keeps menus and new ids stable. Hidden
 // entries are left out: the temporary file of an interrupted save, the system's metadata files.
 juce::Array<juce::File> listSorted (const juce::File& folder, int whatToLookFor, const juce::String& pattern)
 {
-    auto found = folder.findChildFiles (whatToLookFor | juce::File::ignoreHiddenFiles, false, pattern);
+    auto found = listChildren (folder, whatToLookFor, pattern);
     std::sort (found.begin(), found.end(),
                [] (const juce::File& a, const juce::File& b)
                { return a.getFileName().compareNatural (b.getFileName()) < 0; });

@@ -29,6 +29,109 @@ bool leadsThroughLink (const juce::File& root, const juce::File& file)
     return false;
 }
 
+//==============================================================================
+// juce::ZipFile turns every entry name into a String as it opens an archive. The names are read
+// here first from the central directory, walked as ZipFile walks it, and checked before ZipFile
+// sees the archive; planExtraction then insists that ZipFile read the very same names, so an
+// archive that the two would read differently is refused rather than trusted.
+constexpr juce::uint32 endOfCentralDirectorySignature = 0x06054b50;
+constexpr juce::uint32 centralHeaderSignature = 0x02014b50;
+constexpr int endOfCentralDirectorySize = 22;
+constexpr int centralHeaderSize = 46;
+// ZipFile looks for the end record no further back than this from the end of the file.
+constexpr juce::int64 endRecordSearchRange = 1 << 20;
+
+juce::uint32 readUint32At (juce::InputStream& in, juce::int64 position)
+{
+    juce::uint8 bytes[4] = {};
+    return in.setPosition (position) && in.read (bytes, 4) == 4 ? juce::ByteOrder::littleEndianInt (bytes) : 0;
+}
+
+/** The raw bytes of every entry name, in ZipFile's order; false when a name is not well-formed
+    UTF-8 or there are more entries than a pack may hold. An archive without an end record has
+    no names: ZipFile finds no entries in it either. */
+bool readCheckedEntryNames (const juce::File& packFile, std::vector<juce::MemoryBlock>& names)
+{
+    juce::FileInputStream in (packFile);
+
+    if (!in.openedOk())
+        return false;
+
+    const auto total = in.getTotalLength();
+    const auto lowest = juce::jmax ((juce::int64) 0, total - endRecordSearchRange - endOfCentralDirectorySize);
+    juce::int64 endRecord = -1;
+
+    // Searched backwards from the end, as ZipFile does: a trailing comment may follow the record.
+    juce::MemoryBlock tail;
+    in.setPosition (lowest);
+    in.readIntoMemoryBlock (tail, (ssize_t) (total - lowest));
+    const auto* tailBytes = static_cast<const juce::uint8*> (tail.getData());
+
+    for (auto i = (juce::int64) tail.getSize() - 4; i >= 0 && endRecord < 0; --i)
+        if (juce::ByteOrder::littleEndianInt (tailBytes + i) == endOfCentralDirectorySignature)
+            endRecord = lowest + i;
+
+    if (endRecord < 0)
+        return true;
+
+    juce::uint8 record[endOfCentralDirectorySize] = {};
+
+    if (!in.setPosition (endRecord) || in.read (record, endOfCentralDirectorySize) != endOfCentralDirectorySize)
+        return false;
+
+    const auto numEntries = (int) juce::ByteOrder::littleEndianShort (record + 10);
+    auto directory = (juce::int64) juce::ByteOrder::littleEndianInt (record + 16);
+
+    if (numEntries > PresetPackLimits::maxEntries)
+        return false;
+
+    // Some writers store the offset just past the first header's signature.
+    if (directory >= 4 && readUint32At (in, directory) != centralHeaderSignature &&
+        readUint32At (in, directory - 4) == centralHeaderSignature)
+        directory -= 4;
+
+    if (directory < 0 || directory >= total)
+        return true;
+
+    for (auto position = directory; names.size() < (size_t) numEntries;)
+    {
+        juce::uint8 header[centralHeaderSize] = {};
+
+        if (position + centralHeaderSize > total || !in.setPosition (position) ||
+            in.read (header, centralHeaderSize) != centralHeaderSize)
+            break;
+
+        const auto nameLength = (int) juce::ByteOrder::littleEndianShort (header + 28);
+        const auto extraLength = (int) juce::ByteOrder::littleEndianShort (header + 30);
+        const auto commentLength = (int) juce::ByteOrder::littleEndianShort (header + 32);
+
+        if (position + centralHeaderSize + nameLength > total)
+            break;
+
+        juce::MemoryBlock name ((size_t) nameLength);
+
+        if (nameLength > 0 && in.read (name.getData(), nameLength) != nameLength)
+            return false;
+
+        if (!isValidUtf8Text (name.getData(), name.getSize()))
+            return false;
+
+        names.push_back (std::move (name));
+        position += centralHeaderSize + nameLength + extraLength + commentLength;
+    }
+
+    return true;
+}
+
+/** True when ZipFile's name for an entry holds exactly the bytes that were checked. */
+bool isCheckedName (const juce::String& name, const juce::MemoryBlock& checked)
+{
+    const auto* raw = name.toRawUTF8();
+    const auto length = std::strlen (raw);
+    return length == checked.getSize() && (length == 0 || std::memcmp (raw, checked.getData(), length) == 0);
+}
+
+//==============================================================================
 struct PlannedEntry
 {
     int index = 0;
@@ -38,11 +141,12 @@ struct PlannedEntry
 };
 
 // Checks every entry before anything is written, so a hostile archive writes nothing.
-bool planExtraction (const juce::ZipFile& zip, const juce::File& target, std::vector<PlannedEntry>& plan)
+bool planExtraction (const juce::ZipFile& zip, const std::vector<juce::MemoryBlock>& checkedNames,
+                     const juce::File& target, std::vector<PlannedEntry>& plan)
 {
     const auto numEntries = zip.getNumEntries();
 
-    if (numEntries <= 0 || numEntries > PresetPackLimits::maxEntries)
+    if (numEntries <= 0 || numEntries > PresetPackLimits::maxEntries || (size_t) numEntries != checkedNames.size())
         return false;
 
     juce::int64 total = 0;
@@ -51,7 +155,8 @@ bool planExtraction (const juce::ZipFile& zip, const juce::File& target, std::ve
     {
         const auto* entry = zip.getEntry (i);
 
-        if (entry == nullptr || entry->isSymbolicLink)
+        // A file that changed since its names were checked is not the archive that was checked.
+        if (entry == nullptr || entry->isSymbolicLink || !isCheckedName (entry->filename, checkedNames[(size_t) i]))
             return false;
 
 #if JUCE_WINDOWS
@@ -173,10 +278,16 @@ bool unpackPresetPack (const juce::File& packFile, const juce::File& userPresetF
     if (target == juce::File() || !userPresetFolder.isDirectory() || !packFile.existsAsFile())
         return false;
 
+    // Checked before ZipFile opens the archive: it makes Strings of the names as it does.
+    std::vector<juce::MemoryBlock> checkedNames;
+
+    if (!readCheckedEntryNames (packFile, checkedNames))
+        return false;
+
     juce::ZipFile zip (packFile);
     std::vector<PlannedEntry> plan;
 
-    if (!planExtraction (zip, target, plan))
+    if (!planExtraction (zip, checkedNames, target, plan))
         return false;
 
     if (!target.isDirectory() && !target.createDirectory().wasOk())

@@ -22,7 +22,8 @@ bool createPresetPack (const PresetManager::UserPresetFolder& folder, const juce
 /** Creates the target folder if needed and extracts the pack's entries into it, overwriting
     files of the same names, stopping at the first failure. An archive with an entry that would
     land outside the target (a "../" or absolute name, a symbolic link, a path through a link),
-    or that is larger than a preset pack can be, writes nothing. True when every entry was
+    whose name is not well-formed UTF-8, or that is larger than a preset pack can be, writes
+    nothing. True when every entry was
     extracted. The caller rescans the user-preset folder. */
 bool unpackPresetPack (const juce::File& packFile, const juce::File& userPresetFolder);
 
