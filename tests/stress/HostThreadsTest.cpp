@@ -1,7 +1,13 @@
 // Hosts call the processor from threads of their own. Whatever the message thread is doing, even
 // waiting for that very thread, creating, saving, restoring, naming and destroying an instance
 // there must finish, and restores must still reach the instance whole.
-#include "ProcessorFixtures.h"
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include "PluginProcessor.h"
+#include "TestHelpers.h"
 
 using namespace tw::test;
 
