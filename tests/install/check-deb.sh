@@ -84,8 +84,11 @@ while IFS= read -r -d '' path; do
     is_elf "$path" && elves+=("$path")
 done < <(find "$scratch/root" -type f -print0)
 linked=$(for elf in "${elves[@]}"; do objdump -p "$elf" | awk '$1 == "NEEDED" { print $2 }'; done | sort -u)
+# Symbol version nodes look like library names too (libsndfile's "libsndfile.so.1.0"): only names
+# the dynamic loader knows count.
+known=$(ldconfig -p | awk 'NR > 1 { print $1 }' | sort -u)
 opened=$(for elf in "${elves[@]}"; do strings -a "$elf" | grep -E '^lib[A-Za-z0-9_+-]+\.so(\.[0-9]+)+$'; done |
-    sort -u | comm -23 - <(echo "$linked"))
+    sort -u | comm -23 - <(echo "$linked") | comm -12 - <(echo "$known"))
 [ -n "$linked" ] || fail "no NEEDED entries found in ${#elves[@]} binaries"
 
 linked_packages=$(for soname in $linked; do package_of "$soname"; done | sort -u)
