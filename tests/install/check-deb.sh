@@ -15,16 +15,9 @@ lv2_bundle="$5"
 # shellcheck source=tests/install/tree.sh
 . "$(dirname "$0")/tree.sh"
 
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg objdump strings ldconfig python3; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh --tests installs it)"
-done
+require_tools cpack dpkg-deb dpkg-shlibdeps dpkg objdump strings ldconfig python3
+enter_scratch
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
-
-umask 077
 start=$(date +%s.%N)
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log" >&2

@@ -17,17 +17,9 @@ lv2_bundle="$6"
 # shellcheck source=tests/install/tree.sh
 . "$(dirname "$0")/tree.sh"
 
-for tool in cmake lv2ls python3 ldd; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh --tests installs it)"
-done
+require_tools cmake lv2ls python3 ldd
+enter_scratch
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
-
-# A strict umask: the install rules themselves must give the modes users can read and run.
-umask 077
 start=$(date +%s.%N)
 DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 || {
     cat "$scratch/install.log" >&2

@@ -6,6 +6,24 @@ fail() {
     exit 1
 }
 
+# Fails unless every named tool is on the PATH.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh --tests installs it)"
+    done
+}
+
+# A scratch folder, removed on exit, with a home of its own, and the strict umask under which the
+# install rules themselves must give the modes users can read and run.
+enter_scratch() {
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+    mkdir -p "$XDG_CONFIG_HOME"
+    umask 077
+}
+
 # The entries of a folder, sorted, on one line.
 entries() {
     find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'

@@ -37,15 +37,7 @@ protected:
     /** Renders input into a fresh file; fails the test unless the render succeeds. */
     Audio render (const juce::File& input, const juce::String& outName, juce::StringArray options = {})
     {
-        const auto output = file (outName);
-        output.deleteFile();
-        options.insert (0, path (input));
-        options.insert (1, path (output));
-        const auto result = run (options);
-        EXPECT_EQ (result.exitCode, 0) << result.err;
-        auto audio = readAudio (output);
-        EXPECT_TRUE (audio.has_value()) << "no readable output for " << options.joinIntoString (" ");
-        return audio ? std::move (*audio) : Audio {};
+        return renderOrFail (folder.get(), input, outName, std::move (options));
     }
 
     tw::test::TempFolder folder;

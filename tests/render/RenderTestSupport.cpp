@@ -168,6 +168,20 @@ juce::String path (const juce::File& file)
     return file.getFullPathName();
 }
 
+Audio renderOrFail (const juce::File& folder, const juce::File& input, const juce::String& outName,
+                    juce::StringArray options)
+{
+    const auto output = folder.getChildFile (outName);
+    output.deleteFile();
+    options.insert (0, path (input));
+    options.insert (1, path (output));
+    const auto result = run (options);
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    auto audio = readAudio (output);
+    EXPECT_TRUE (audio.has_value()) << "no readable output for " << options.joinIntoString (" ");
+    return audio ? std::move (*audio) : Audio {};
+}
+
 int defaultTailSamples (double sampleRate)
 {
     PluginProcessor processor;

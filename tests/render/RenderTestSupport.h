@@ -53,6 +53,11 @@ void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer,
 
 [[nodiscard]] juce::String path (const juce::File& file);
 
+/** Renders input into folder/outName with the given options (an existing output is replaced);
+    fails the test unless the render succeeds and writes a readable file. */
+[[nodiscard]] Audio renderOrFail (const juce::File& folder, const juce::File& input, const juce::String& outName,
+                                  juce::StringArray options);
+
 /** The tail the effect reports for the "Default" preset at this rate, in whole samples (rounded
     up): what a render without --tail appends. */
 [[nodiscard]] int defaultTailSamples (double sampleRate);

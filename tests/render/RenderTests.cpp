@@ -20,16 +20,9 @@ protected:
     }
 
     /** Renders input into a fresh file named outName; fails the test unless the render succeeds. */
-    Audio render (const juce::File& input, const juce::String& outName, juce::StringArray options)
+    Audio render (const juce::File& input, const juce::String& outName, juce::StringArray options = {})
     {
-        const auto output = folder.get().getChildFile (outName);
-        options.insert (0, path (input));
-        options.insert (1, path (output));
-        const auto result = run (options);
-        EXPECT_EQ (result.exitCode, 0) << result.err;
-        auto audio = readAudio (output);
-        EXPECT_TRUE (audio.has_value()) << "no readable output for " << options.joinIntoString (" ");
-        return audio ? std::move (*audio) : Audio {};
+        return renderOrFail (folder.get(), input, outName, std::move (options));
     }
 
     tw::test::TempFolder folder;

@@ -27,6 +27,13 @@ juce::String uriRef (const juce::String& uri)
     return "<" + uri + ">";
 }
 
+/** The lines that open a preset's description in any of the bundle's files. */
+juce::String presetSubject (const juce::String& pluginUri, const juce::String& name)
+{
+    return "\n" + uriRef (makePresetUri (pluginUri, name)) + "\n\ta pset:Preset ;\n\tlv2:appliesTo " +
+           uriRef (pluginUri) + " ;\n";
+}
+
 /** "Guitar / Clean / Modulation" for "Guitar//Clean//Modulation". */
 juce::String describeCategory (const juce::String& category)
 {
@@ -126,15 +133,7 @@ juce::String makePresetsTurtle (const juce::String& pluginUri, const std::vector
 
     for (const auto& preset : presets)
     {
-        text << "\n"
-             << uriRef (makePresetUri (pluginUri, preset.name))
-             << "\n"
-                "\ta pset:Preset ;\n"
-                "\tlv2:appliesTo "
-             << uriRef (pluginUri)
-             << " ;\n"
-                "\trdfs:label "
-             << quoted (preset.name) << " ;\n";
+        text << presetSubject (pluginUri, preset.name) << "\trdfs:label " << quoted (preset.name) << " ;\n";
 
         if (preset.category.isNotEmpty())
             text << "\trdfs:comment " << quoted (describeCategory (preset.category)) << " ;\n";
@@ -154,15 +153,7 @@ juce::String makeManifestEntries (const juce::String& pluginUri, const std::vect
     juce::String text;
 
     for (const auto& preset : presets)
-        text << "\n"
-             << uriRef (makePresetUri (pluginUri, preset.name))
-             << "\n"
-                "\ta pset:Preset ;\n"
-                "\tlv2:appliesTo "
-             << uriRef (pluginUri)
-             << " ;\n"
-                "\trdfs:seeAlso <"
-             << presetsFileName << "> .\n";
+        text << presetSubject (pluginUri, preset.name) << "\trdfs:seeAlso <" << presetsFileName << "> .\n";
 
     return text;
 }
