@@ -33,10 +33,12 @@ format=(-r "$rate" -c 2 -b 32 -e floating-point)
 "${sox[@]}" "$work/noise.wav" "$work/pluck.wav" "$work/dry.wav"
 "${sox[@]}" "$work/dry.wav" "$work/dry-padded.wav" pad 0 "$tail_seconds"
 
-# Left channel, 0 to 5.5 kHz (linear) over 80 dB in 16 grey levels, no axes: 300 x 120 pixels.
+# Left channel, 0 to 5.5 kHz (linear) over 80 dB in 16 grey levels, no axes, at the size the
+# gallery page gives its pictures.
+read -r width height < <("$docgen" --picture-size)
 draw() {
     "${sox[@]}" "$1" -n remix 1 rate 11025 \
-        spectrogram -x 300 -y 120 -r -m -l -z 80 -q 16 -o "$2"
+        spectrogram -x "$width" -y "$height" -r -m -l -z 80 -q 16 -o "$2"
 }
 
 mkdir -p "$pictures"

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -97,6 +98,20 @@ TEST (GeneratedDocuments, RegionsAreFilledBetweenTheirMarkersAndMismatchesAreRef
         // Filling the result again changes nothing.
         EXPECT_EQ (docgen::fillRegions (filled, c.regions, errors), filled);
     }
+}
+
+TEST (GeneratedDocuments, TextBreaksIntoShortLinesBetweenWords)
+{
+    const std::vector<std::array<const char*, 2>> cases {
+        { "short", "short" },
+        { "one two three four", "one two<br>three<br>four" },
+        { "ab cd ef", "ab cd ef" },
+        { "alongword x", "alongword<br>x" },
+        { "x alongerword y", "x<br>alongerword<br>y" },
+        { "", "" },
+    };
+    for (const auto& [text, broken] : cases)
+        EXPECT_EQ (docgen::breakLines (text, 8), broken) << text;
 }
 
 TEST (GeneratedDocuments, LabelTextsSplitIntoNameAndValueWithSpacedUnits)
@@ -200,10 +215,14 @@ juce::String unescapeCell (const std::string& text)
     return juce::String (juce::CharPointer_UTF8 (text.c_str())).replace ("\\|", "|");
 }
 
+/** An HTML image as the gallery writes it: its source, size and alternative text. */
+const std::regex imageTag (R"re(<img src="([^"]+)" width="(\d+)" height="(\d+)" alt="([^"]*)">)re");
+
 /** The presets the committed gallery page lists in its generated part, read line by line. */
 std::vector<ListedPreset> readGallery (const juce::String& page)
 {
-    const std::regex row (R"(^\| !\[(.*)\]\((.*)\) \| \*\*(.*)\*\*<br>(.*) \|$)");
+    const std::regex row (
+        R"re(^\| <img src="([^"]+)" width="\d+" height="\d+" alt="([^"]*)"> \| \*\*(.*)\*\*<br>(.*) \|$)re");
     const juce::String arrow (juce::CharPointer_UTF8 (" \xe2\x80\xba "));
 
     std::vector<ListedPreset> listed;
@@ -219,9 +238,10 @@ std::vector<ListedPreset> readGallery (const juce::String& page)
         const auto text = line.toStdString();
         if (!std::regex_match (text, match, row))
             continue;
-        EXPECT_EQ (match[1].str(), match[3].str()) << "the picture's text names another preset: " << text;
-        listed.push_back (
-            { category, unescapeCell (match[3].str()), unescapeCell (match[4].str()), juce::String (match[2].str()) });
+        EXPECT_EQ (match[2].str(), match[3].str()) << "the picture's text names another preset: " << text;
+        // The intent is broken into short lines to keep the table narrow.
+        listed.push_back ({ category, unescapeCell (match[3].str()),
+                            unescapeCell (match[4].str()).replace ("<br>", " "), juce::String (match[1].str()) });
     }
     return listed;
 }
@@ -257,39 +277,55 @@ TEST (PresetGallery, ListsExactlyThePresetsOfTheTableInTheirCategoriesWithTheirI
         EXPECT_EQ (seen.count (design.name), 1u) << design.name << " is missing from the gallery";
 }
 
-TEST (PresetGallery, EveryPictureThePageNamesExistsAndNoOtherLiesBesideThem)
+/** Width and height from a PNG file's header; nothing when the bytes are no PNG. */
+std::optional<std::pair<int, int>> pngSize (const juce::MemoryBlock& bytes)
+{
+    const unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    if (bytes.getSize() < 24 || std::memcmp (data, signature, sizeof (signature)) != 0 ||
+        std::memcmp (data + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const auto bigEndian = [data] (size_t at)
+    {
+        return int ((unsigned (data[at]) << 24) | (unsigned (data[at + 1]) << 16) | (unsigned (data[at + 2]) << 8) |
+                    data[at + 3]);
+    };
+    return std::pair { bigEndian (16), bigEndian (20) };
+}
+
+TEST (PresetGallery, EveryPictureThePageNamesExistsAtItsSizeAndNoOtherLiesBesideThem)
 {
     const auto page = readCommitted (docgen::ProjectPaths::gallery);
     const auto docs = projectFolder().getChildFile (docgen::ProjectPaths::gallery).getParentDirectory();
+    const juce::String folder (docgen::ProjectPaths::galleryImages);
 
-    const std::regex image (R"(!\[[^\]]*\]\(([^)]+)\))");
-    const auto text = page.toStdString();
     std::set<juce::String> named;
-    for (auto it = std::sregex_iterator (text.begin(), text.end(), image); it != std::sregex_iterator(); ++it)
-        named.insert (juce::String ((*it)[1].str()));
-
-    // The dry signal's picture and one per listed preset.
-    EXPECT_TRUE (named.count (juce::String (docgen::ProjectPaths::galleryImages) + "/" + docgen::dryImageName));
-    EXPECT_EQ (named.size(), readGallery (page).size() + 1);
-
-    const char pngSignature[] = { '\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n' };
-    for (const auto& path : named)
+    const auto text = page.toStdString();
+    for (auto it = std::sregex_iterator (text.begin(), text.end(), imageTag); it != std::sregex_iterator(); ++it)
     {
+        const juce::String path ((*it)[1].str());
+        SCOPED_TRACE (path);
+        EXPECT_TRUE (named.insert (path).second) << "named twice";
+
         juce::MemoryBlock bytes;
         if (!docs.getChildFile (path).loadFileAsData (bytes))
         {
-            ADD_FAILURE() << path << " does not exist";
+            ADD_FAILURE() << "does not exist";
             continue;
         }
-        EXPECT_TRUE (bytes.getSize() > sizeof (pngSignature) &&
-                     std::memcmp (bytes.getData(), pngSignature, sizeof (pngSignature)) == 0)
-            << path << " is not a PNG picture";
+        const auto size = pngSize (bytes);
+        ASSERT_TRUE (size.has_value()) << "is not a PNG picture";
+        EXPECT_EQ (size->first, std::stoi ((*it)[2].str()));
+        EXPECT_EQ (size->second, std::stoi ((*it)[3].str()));
     }
 
+    // The dry signal's picture and one per listed preset.
+    EXPECT_EQ (named.count (folder + "/" + docgen::dryImageName), 1u);
+    EXPECT_EQ (named.size(), readGallery (page).size() + 1);
+
     // A renamed or removed preset leaves no picture behind.
-    for (const auto& file :
-         docs.getChildFile (docgen::ProjectPaths::galleryImages).findChildFiles (juce::File::findFiles, false, "*"))
-        EXPECT_EQ (named.count (juce::String (docgen::ProjectPaths::galleryImages) + "/" + file.getFileName()), 1u)
+    for (const auto& file : docs.getChildFile (folder).findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_EQ (named.count (folder + "/" + file.getFileName()), 1u)
             << file.getFileName() << " is named by no gallery entry";
 }
 

@@ -325,23 +325,49 @@ juce::String escapeCell (const juce::String& text)
     return text.replace ("|", "\\|").replaceCharacters ("\r\n", "  ").trim();
 }
 
+juce::String breakLines (const juce::String& text, int columns)
+{
+    juce::StringArray lines;
+    juce::String line;
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", {}))
+    {
+        if (line.isNotEmpty() && line.length() + 1 + word.length() > columns)
+        {
+            lines.add (line);
+            line.clear();
+        }
+        line << (line.isEmpty() ? "" : " ") << word;
+    }
+    lines.add (line);
+    return lines.joinIntoString ("<br>");
+}
+
+juce::String makeImageTag (const juce::String& image, const juce::String& altText)
+{
+    const auto attribute = [] (const juce::String& text)
+    { return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;"); };
+    return "<img src=\"" + attribute (juce::String (ProjectPaths::galleryImages) + "/" + image) + "\" width=\"" +
+           juce::String (GalleryPictureSize::width) + "\" height=\"" + juce::String (GalleryPictureSize::height) +
+           "\" alt=\"" + attribute (altText) + "\">";
+}
+
 juce::String makeGalleryPage (const std::vector<GalleryEntry>& entries)
 {
     juce::String page;
-    juce::String category;
-    const juce::String folder (ProjectPaths::galleryImages);
+    page << makeImageTag (dryImageName, "The dry test signal: a pink-noise burst and a plucked string") << "\n";
 
+    juce::String category;
     for (const auto& entry : entries)
     {
-        if (entry.category != category || page.isEmpty())
+        if (entry.category != category || &entry == &entries.front())
         {
             category = entry.category;
-            page << (page.isEmpty() ? "" : "\n") << "## " << formatCategory (category) << "\n\n"
+            page << "\n## " << formatCategory (category) << "\n\n"
                  << "| Sound | Preset |\n"
                  << "|---|---|\n";
         }
-        page << "| ![" << escapeCell (entry.name) << "](" << folder << "/" << entry.image << ") | **"
-             << escapeCell (entry.name) << "**<br>" << escapeCell (entry.intent) << " |\n";
+        page << "| " << makeImageTag (entry.image, entry.name) << " | **" << escapeCell (entry.name) << "**<br>"
+             << breakLines (escapeCell (entry.intent), galleryTextColumns) << " |\n";
     }
     return page.trimEnd();
 }

@@ -28,6 +28,13 @@ struct ProjectPaths
 /** The picture of the unprocessed test signal at the top of the gallery. */
 inline constexpr const char* dryImageName = "dry.png";
 
+/** The size of every gallery picture in pixels; the gallery script draws them this size. */
+struct GalleryPictureSize
+{
+    static constexpr int width = 300;
+    static constexpr int height = 120;
+};
+
 //==============================================================================
 /** One control as the editor shows it: its label at the ends of its range, at the host's default
     and in the "Default" factory preset. The values are label texts without the label's name. */
@@ -90,7 +97,18 @@ struct GalleryEntry
 /** The text as one cell of a Markdown table: pipes escaped, no line breaks. */
 [[nodiscard]] juce::String escapeCell (const juce::String& text);
 
-/** The gallery page, docs/presets.md. */
+/** Browsers shrink a table's pictures to fit long text beside them; text broken into lines of
+    this many characters leaves the gallery's tables narrow enough for the pictures' full size. */
+inline constexpr int galleryTextColumns = 48;
+
+/** The words of text joined into lines of at most columns characters (a longer word stands alone),
+    separated by "<br>". */
+[[nodiscard]] juce::String breakLines (const juce::String& text, int columns);
+
+/** An HTML image of a gallery picture at its size, which Markdown keeps as it is. */
+[[nodiscard]] juce::String makeImageTag (const juce::String& image, const juce::String& altText);
+
+/** The gallery's generated part: the dry signal's picture, then a table of presets per category. */
 [[nodiscard]] juce::String makeGalleryPage (const std::vector<GalleryEntry>& entries);
 
 //==============================================================================

@@ -16,7 +16,7 @@ int fail (const juce::StringArray& errors)
 
 int usage()
 {
-    std::cerr << "usage: tanglewave-docgen [--out DIR] [--check] [--gallery-list] [project folder]\n"
+    std::cerr << "usage: tanglewave-docgen [--out DIR] [--check] [--gallery-list | --picture-size] [project folder]\n"
                  "  Renews the generated parts of "
               << docgen::ProjectPaths::manual << " and " << docgen::ProjectPaths::gallery
               << " from the parameter table,\n"
@@ -24,7 +24,8 @@ int usage()
                  "  --out DIR        writes the documents below DIR instead of the project folder\n"
                  "  --check          only reports the documents that differ; exits with 1 when any does\n"
                  "  --gallery-list   prints one line per factory preset, its picture's file name and its\n"
-                 "                   name separated by a tab, in the gallery's order, and exits\n";
+                 "                   name separated by a tab, in the gallery's order, and exits\n"
+                 "  --picture-size   prints the gallery pictures' width and height in pixels and exits\n";
     return 2;
 }
 } // namespace
@@ -47,6 +48,11 @@ int main (int argc, char* argv[])
             checkOnly = true;
         else if (argument == "--gallery-list")
             galleryList = true;
+        else if (argument == "--picture-size")
+        {
+            std::cout << docgen::GalleryPictureSize::width << ' ' << docgen::GalleryPictureSize::height << '\n';
+            return 0;
+        }
         else if (argument == "--out" && i + 1 < argc)
             outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
         else if (!argument.startsWith ("-"))
