@@ -45,7 +45,7 @@ mkdir -p "$pictures"
 draw "$work/dry-padded.wav" "$pictures/dry.png"
 
 list="$work/gallery.tsv"
-"$docgen" --gallery-list > "$list"
+"$docgen" --gallery-list "$PWD" > "$list"
 count=0
 while IFS=$'\t' read -r picture name; do
     if ! "$render" "$work/dry.wav" "$work/wet.wav" --preset "$name" --tail "$tail_seconds" > "$work/render.log" 2>&1; then
@@ -57,11 +57,12 @@ while IFS=$'\t' read -r picture name; do
 done < "$list"
 
 # Pictures of presets that were renamed or removed.
+cut -f1 "$list" > "$work/pictures.txt"
 for file in "$pictures"/*.png; do
     picture="$(basename "$file")"
-    if [ "$picture" != dry.png ] && ! cut -f1 "$list" | grep -qxF "$picture"; then
+    if [ "$picture" != dry.png ] && ! grep -qxF "$picture" "$work/pictures.txt"; then
         rm -f "$file"
     fi
 done
 
-echo "Drew $count preset pictures and the dry signal into $pictures/ ($(du -sh "$pictures" | cut -f1) with docs/presets.md: $(du -ch "$pictures" docs/presets.md | tail -1 | cut -f1))"
+echo "Drew $count preset pictures and the dry signal into $pictures/ ($(du -sh --apparent-size "$pictures" | cut -f1); with docs/presets.md $(du -ch --apparent-size "$pictures" docs/presets.md | tail -1 | cut -f1))"
