@@ -123,6 +123,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     pluginProcessor.setLabelUpdater (this);
 
     content.addChildComponent (infoComponent);
+
+    // Clicks on the bare background still reach the window itself, which takes the keyboard focus.
+    content.setInterceptsMouseClicks (false, true);
     addAndMakeVisible (content);
 
     controlBar.presetComponent.setZoomControl (this);

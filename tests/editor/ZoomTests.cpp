@@ -417,8 +417,10 @@ TEST_F (Zoom, AClickReachesTheControlUnderItsDesignPoint)
         { { 272, 154 }, &controlOf (main.getSuite (3)), true },
         { { 22, 304 }, &line.getToggleSuite().button, true },
         { { 200, 304 }, &line.getToggleSuite().label, false },
-        { { 5, 200 }, content, true },   // the margin left of every row
-        { { 483, 150 }, content, true }, // right of the main grid
+        // The bare background is the window's own, as it was before any zoom: a click there
+        // gives it the keyboard focus for the shortcuts.
+        { { 5, 200 }, &ed(), true },   // the margin left of every row
+        { { 483, 150 }, &ed(), true }, // right of the main grid
     };
 
     for (const auto level : EditorZoom::levels)
@@ -444,6 +446,10 @@ TEST_F (Zoom, AClickReachesTheControlUnderItsDesignPoint)
             EXPECT_TRUE (under->getLocalBounds().toFloat().contains (local));
         }
     }
+
+    // The background between the rows tells no hint, whichever component holds it.
+    for (auto* background : { (juce::Component*) &ed(), content })
+        EXPECT_EQ (ed().getHintLine().getHintFor (background), qmrk_gui::HintTexts::get().defaultHint);
 }
 
 TEST_F (Zoom, IsRememberedForEveryEditorOfEveryInstance)
