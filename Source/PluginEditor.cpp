@@ -22,6 +22,17 @@ bool isChorusStage (int stage) noexcept
     return stage == 0 || stage == 1;
 }
 
+template <size_t n>
+bool matchesAny (const juce::KeyPress& key, const std::array<juce::KeyPress, n>& shortcuts)
+{
+    return std::find (shortcuts.begin(), shortcuts.end(), key) != shortcuts.end();
+}
+
+bool isAmong (const std::vector<int>& levels, int level)
+{
+    return std::find (levels.begin(), levels.end(), level) != levels.end();
+}
+
 } // namespace
 
 //==============================================================================
@@ -33,10 +44,16 @@ juce::URL PluginEditor::makeWebPage (const char* path)
 const PluginEditor::Shortcuts& PluginEditor::getShortcuts()
 {
     using Descriptions = qmrk_gui::ShortcutDescriptions;
-    static const Shortcuts shortcuts { juce::KeyPress::createFromDescription (Descriptions::undo),
-                                       juce::KeyPress::createFromDescription (Descriptions::redo),
-                                       juce::KeyPress::createFromDescription (Descriptions::save),
-                                       juce::KeyPress::createFromDescription (Descriptions::resetToDefault) };
+    const auto key = [] (const char* description) { return juce::KeyPress::createFromDescription (description); };
+
+    static const Shortcuts shortcuts {
+        key (Descriptions::undo),
+        key (Descriptions::redo),
+        key (Descriptions::save),
+        key (Descriptions::resetToDefault),
+        { key (Descriptions::zoomIn), key (Descriptions::zoomInEquals), key (Descriptions::zoomInKeypad) },
+        { key (Descriptions::zoomOut), key (Descriptions::zoomOutKeypad) },
+    };
     return shortcuts;
 }
 
@@ -46,6 +63,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     , pluginProcessor (p)
     , fonts (getEditorFonts())
     , lookAndFeel (*fonts)
+    , settings (p.getFileServer().getApplicationDataFolder())
     , companyLink (JucePlugin_Manufacturer, makeWebPage (companyPagePath), lookAndFeel.titleFont,
                    lookAndFeel.accentColour, juce::Justification::bottom)
     , productLink (getProductTitle(), makeWebPage (productPagePath), lookAndFeel.subtitleFont,
@@ -63,8 +81,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     companyLink.setHelpText (qmrk_gui::HintTexts::goTo (juce::URL (JucePlugin_ManufacturerWebsite).getDomain()));
     productLink.setHelpText (hints.productLink);
-    addAndMakeVisible (companyLink);
-    addAndMakeVisible (productLink);
+    content.addAndMakeVisible (companyLink);
+    content.addAndMakeVisible (productLink);
 
     controlBar.presetComponent.setHelpText (hints.presetBrowser);
     controlBar.newButton.setHelpText (hints.newPreset);
@@ -74,9 +92,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     controlBar.clearButton.setHelpText (hints.clear);
     controlBar.presetScroller.getLeftButton().setHelpText (hints.previousPreset);
     controlBar.presetScroller.getRightButton().setHelpText (hints.nextPreset);
-    addAndMakeVisible (controlBar);
+    content.addAndMakeVisible (controlBar);
 
-    addAndMakeVisible (mainGrid);
+    content.addAndMakeVisible (mainGrid);
 
     // Every control from its parameter table row: its grid and cell, its parameter and its hint.
     for (const auto& row : parameterTable)
@@ -90,9 +108,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     }
     stageTabs.getTabbedButtonBar().setHelpText (hints.stageTabs);
 
-    addAndMakeVisible (stageTabs);
-    addAndMakeVisible (hintLine);
-    addAndMakeVisible (footer);
+    content.addAndMakeVisible (stageTabs);
+    content.addAndMakeVisible (hintLine);
+    content.addAndMakeVisible (footer);
     footer.setHelpText (0, hints.help);
     footer.setHelpText (1, hints.shareMusic);
 
@@ -104,8 +122,14 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     // Fills every label and sets the enabled states before the window is first shown.
     pluginProcessor.setLabelUpdater (this);
 
-    addChildComponent (infoComponent);
-    setSize (editorWidth, editorHeight);
+    content.addChildComponent (infoComponent);
+
+    // Clicks on the bare background still reach the window itself, which takes the keyboard focus.
+    content.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (content);
+
+    controlBar.presetComponent.setZoomControl (this);
+    applyZoom (getInitialZoom());
 }
 
 PluginEditor::~PluginEditor()
@@ -163,6 +187,9 @@ void PluginEditor::paint (juce::Graphics& g)
 
 void PluginEditor::resized()
 {
+    // Laid out once at the design size; the zoom scales the content as a whole.
+    content.setBounds (0, 0, editorWidth, editorHeight);
+
     companyLink.changeWidthToFitText();
     productLink.changeWidthToFitText();
     companyLink.setBounds (10, 4, companyLink.getWidth(), 21);
@@ -235,10 +262,71 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
         save();
     else if (pressed == shortcuts.resetToDefault)
         controlBar.newButton.triggerClick();
+    else if (const auto unshifted = juce::KeyPress (
+                 pressed.getKeyCode(), pressed.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier),
+                 pressed.getTextCharacter());
+             matchesAny (unshifted, shortcuts.zoomIn))
+        stepZoom (+1);
+    else if (matchesAny (unshifted, shortcuts.zoomOut))
+        stepZoom (-1);
     else
         return false;
 
     return true;
+}
+
+//==============================================================================
+std::vector<int> PluginEditor::getOfferedZoomLevels() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    // Before the host shows the window, the main screen is the best guess.
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    const auto userArea = display != nullptr ? display->userArea : juce::Rectangle<int>();
+
+    // The host's scale (its transform of this window, the desktop's scale) comes on top.
+    return qmrk_gui::EditorZoom::getOfferedLevels ({ editorWidth, editorHeight },
+                                                   getApproximateScaleFactorForComponent (this), userArea);
+}
+
+int PluginEditor::getInitialZoom() const
+{
+    const auto remembered = settings.readZoomPercent();
+    return isAmong (getOfferedZoomLevels(), remembered) ? remembered : qmrk_gui::EditorZoom::standardLevel;
+}
+
+bool PluginEditor::setZoomPercent (int percent)
+{
+    if (!qmrk_gui::EditorZoom::isLevel (percent))
+        return false;
+
+    applyZoom (percent);
+
+    // Not being able to remember it is no reason to refuse the zoom.
+    settings.writeZoomPercent (percent);
+    return true;
+}
+
+void PluginEditor::stepZoom (int direction)
+{
+    const auto next = qmrk_gui::EditorZoom::step (getOfferedZoomLevels(), zoomPercent, direction);
+
+    if (next != zoomPercent)
+        setZoomPercent (next);
+}
+
+void PluginEditor::applyZoom (int percent)
+{
+    zoomPercent = percent;
+
+    // A transform, not the host's setScaleFactor: the host's scale stays its own and applies on
+    // top. Children draw through it as vectors, so text and icons stay sharp at every level.
+    content.setTransform (juce::AffineTransform::scale (qmrk_gui::EditorZoom::toScale (percent)));
+
+    const auto size = qmrk_gui::EditorZoom::getZoomedSize ({ editorWidth, editorHeight }, percent);
+    setSize (size.getWidth(), size.getHeight());
+
+    controlBar.presetComponent.refreshZoomMenu();
 }
 
 //==============================================================================

@@ -4,10 +4,18 @@
 #include "PluginProcessor.h"
 #include "TabbedControlSuite.h"
 
+#include <array>
+#include <vector>
+
 /**
-    The plug-in's editor window, 488 x 340 on black: header links, the control bar, the main grid
-    (mix, output gain, the chorus switches), the stage tabs, the hint line and the footer links,
-    with the info panel hidden over the main grid.
+    The plug-in's editor window, designed at 488 x 340 on black: header links, the control bar, the
+    main grid (mix, output gain, the chorus switches), the stage tabs, the hint line and the footer
+    links, with the info panel hidden over the main grid.
+
+    Every widget lives in one content component of the design size; the user's zoom scales that
+    component as a whole (layout, fonts, icons and hit areas alike, all drawn as vectors) and the
+    window takes the zoomed size. The zoom is the user's own setting, shared by every editor of
+    every instance; the host's display scale applies on top of it.
 
     It receives the processor's label texts as its label updater and keeps the modulation
     controls that cannot be heard greyed out.
@@ -15,7 +23,8 @@
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::Button::Listener,
                      public qmrk_gui::LabelUpdater,
-                     public juce::KeyListener
+                     public juce::KeyListener,
+                     public qmrk_gui::ZoomControl
 {
 public:
     static constexpr int editorWidth = 488;
@@ -32,10 +41,12 @@ public:
     /** The maker's web page at path, with the common query. */
     [[nodiscard]] static juce::URL makeWebPage (const char* path);
 
-    /** The four keyboard shortcuts, made once from the descriptions the hints name. */
+    /** The keyboard shortcuts, made once from the descriptions the hints name. */
     struct Shortcuts
     {
         juce::KeyPress undo, redo, save, resetToDefault;
+        std::array<juce::KeyPress, 3> zoomIn;
+        std::array<juce::KeyPress, 2> zoomOut;
     };
     [[nodiscard]] static const Shortcuts& getShortcuts();
 
@@ -51,7 +62,22 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
     //==============================================================================
+    /** The zoom in percent of the design size. */
+    [[nodiscard]] int getZoomPercent() const override { return zoomPercent; }
+    /** The levels that fit the screen the window is on (the main screen before it is shown), at
+        the scale the host shows it with. */
+    [[nodiscard]] std::vector<int> getOfferedZoomLevels() const override;
+    /** The user's choice of a zoom level: applied at once and remembered for every editor opened
+        afterwards. False, changing nothing, for a value that is not a zoom level. */
+    bool setZoomPercent (int percent);
+    /** The next offered level up (direction > 0) or down; nothing at either end. */
+    void stepZoom (int direction);
+    void chooseZoom (int percent) override { setZoomPercent (percent); }
+
+    //==============================================================================
     [[nodiscard]] qmrk_gui::LookAndFeel& getEditorLookAndFeel() noexcept { return lookAndFeel; }
+    /** Holds every widget at the design size; the zoom is its transform. */
+    [[nodiscard]] juce::Component& getContent() noexcept { return content; }
     [[nodiscard]] qmrk_gui::HyperlinkLabel& getCompanyLink() noexcept { return companyLink; }
     [[nodiscard]] qmrk_gui::HyperlinkLabel& getProductLink() noexcept { return productLink; }
     [[nodiscard]] qmrk_gui::InfoComponent& getInfoComponent() noexcept { return infoComponent; }
@@ -71,11 +97,17 @@ private:
     void updateChorusPeriodEnablement (int stage);
     void reloadCurrentPreset();
     void save();
+    /** The remembered level when this screen offers it, otherwise the standard one. */
+    [[nodiscard]] int getInitialZoom() const;
+    void applyZoom (int percent);
 
     // Construction order; destruction runs in reverse, so the look and feel outlives every widget.
     PluginProcessor& pluginProcessor;
     std::shared_ptr<const qmrk_gui::EditorFonts> fonts;
     qmrk_gui::LookAndFeel lookAndFeel;
+    qmrk_gui::UserSettings settings;
+    int zoomPercent = qmrk_gui::EditorZoom::standardLevel;
+    juce::Component content;
     qmrk_gui::HyperlinkLabel companyLink;
     qmrk_gui::HyperlinkLabel productLink;
     qmrk_gui::InfoComponent infoComponent;

@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Paints the real editor with the "Default" preset loaded into docs/screenshot.png (at twice the
-# window's 488 x 340 pixels), building tanglewave-screenshot first when needed.
-# Usage: scripts/screenshot.sh [build folder, default "build"] (needs what scripts/setup.sh installs).
+# Paints the real editor with the "Default" preset loaded into docs/screenshot.png, at one of the
+# editor's zoom levels (default 2, the 200 % zoom: 976 x 680 pixels), building tanglewave-screenshot
+# first when needed.
+# Usage: scripts/screenshot.sh [--scale 1|1.25|1.5|2|2.5|3] [build folder, default "build"]
+# (needs what scripts/setup.sh installs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build="${1:-build}"
+scale=2
+build=build
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --scale)
+            [ $# -ge 2 ] || { echo "--scale needs a value" >&2; exit 2; }
+            scale="$2"
+            shift 2
+            ;;
+        -*)
+            echo "usage: scripts/screenshot.sh [--scale 1|1.25|1.5|2|2.5|3] [build folder]" >&2
+            exit 2
+            ;;
+        *)
+            build="$1"
+            shift
+            ;;
+    esac
+done
+
 bash scripts/build-target.sh "$build" tw_screenshot
 
 tool="$build/tools/screenshot/tanglewave-screenshot"
@@ -14,9 +35,9 @@ mkdir -p docs
 
 # The editor is painted off screen; a virtual display is only a fallback for systems where JUCE
 # insists on one.
-if ! "$tool" "$output" --scale 2; then
+if ! "$tool" "$output" --scale "$scale"; then
     if command -v xvfb-run >/dev/null; then
-        xvfb-run -a "$tool" "$output" --scale 2
+        xvfb-run -a "$tool" "$output" --scale "$scale"
     else
         exit 1
     fi

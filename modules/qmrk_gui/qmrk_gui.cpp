@@ -20,5 +20,7 @@
 #include "presets/PresetLoader.cpp"
 #include "presets/FileServerManager.cpp"
 #include "presets/PresetPacks.cpp"
+#include "settings/EditorZoom.cpp"
+#include "settings/UserSettings.cpp"
 #include "presets/PresetComponent.cpp"
 #include "presets/PresetScroller.cpp"

@@ -5,8 +5,9 @@
    vendor:             Quillmark
    version:            1.0.1
    name:               Quillmark GUI and presets
-   description:        Look and feel, widget kit, labeled suites, hint line, info panel, and the
-                       preset system (files, manager, packs, browser) of Tanglewave.
+   description:        Look and feel, widget kit, labeled suites, hint line, info panel, the
+                       preset system (files, manager, packs, browser), the editor's zoom levels
+                       and the user's settings file of Tanglewave.
    license:            Proprietary
    minimumCppStandard: 17
 
@@ -39,13 +40,15 @@
 #include "hints/HintTexts.h"
 #include "hints/TipDisplayComponent.h"
 #include "info/InfoComponent.h"
-// -- presets
+// -- presets and the user's settings
 #include "presets/Utf8Validation.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetLoader.h"
 #include "presets/FileServerManager.h"
 #include "presets/PresetPacks.h"
+#include "settings/EditorZoom.h"
+#include "settings/UserSettings.h"
 #include "presets/PresetComponent.h"
 #include "presets/PresetScroller.h"
 // clang-format on

@@ -280,6 +280,108 @@ TEST_F (BrowserTest, ShowInfoCallsTheEditorBack)
     EXPECT_EQ (manager->getCurrentId(), factoryId ("Default"));
 }
 
+namespace
+{
+/** The editor's side of the "Zoom" submenu: what it offers and what the user chose. */
+struct FakeZoom : qmrk_gui::ZoomControl
+{
+    std::vector<int> getOfferedZoomLevels() const override { return offered; }
+    int getZoomPercent() const override { return current; }
+    void chooseZoom (int percent) override
+    {
+        chosen.push_back (percent);
+        current = percent;
+    }
+
+    std::vector<int> offered { 100, 125, 150, 200 };
+    int current = 100;
+    std::vector<int> chosen;
+};
+
+std::vector<int> tickedIds (const juce::PopupMenu& menu)
+{
+    std::vector<int> ids;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().isTicked)
+            ids.push_back (it.getItem().itemID);
+
+    return ids;
+}
+
+juce::PopupMenu::Item* findItem (juce::PopupMenu& menu, int id)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID == id)
+            return &it.getItem();
+
+    return nullptr;
+}
+} // namespace
+
+TEST_F (BrowserTest, ZoomSubmenuFollowsItsControlAndLeavesEverythingElseAlone)
+{
+    // A user folder that happens to share the submenu's title.
+    addUserFile ("Zoom/near.tw10");
+    start();
+    const auto withoutZoom = menu();
+    ASSERT_TRUE (contains (withoutZoom, "Zoom >"));
+
+    FakeZoom zoom;
+    zoom.current = 125;
+    browser->setZoomControl (&zoom);
+
+    const auto withZoom = [&] (std::vector<std::string> items)
+    {
+        auto lines = withoutZoom;
+        items.insert (items.begin(), "Zoom >");
+        lines.insert (std::find (lines.begin(), lines.end(), "7 Show Info") + 1, items.begin(), items.end());
+        return lines;
+    };
+
+    // Right after "Show Info", ids far below every command and preset id.
+    EXPECT_EQ (menu(), withZoom ({ "  -1100 100%", "  -1125 125%", "  -1150 150%", "  -1200 200%" }));
+    EXPECT_EQ (tickedIds (*browser->getRootMenu()), std::vector<int> { -1125 });
+
+    // Another screen, another level: the submenu follows, the user folder "Zoom" stays as it was.
+    zoom.offered = { 100, 125, 150, 200, 250 };
+    zoom.current = 250;
+    browser->refreshZoomMenu();
+    EXPECT_EQ (menu(), withZoom ({ "  -1100 100%", "  -1125 125%", "  -1150 150%", "  -1200 200%", "  -1250 250%" }));
+    EXPECT_EQ (tickedIds (*browser->getRootMenu()), std::vector<int> { -1250 });
+
+    // Choosing an item runs its own action once the menu has gone; the menu reports no result,
+    // so nothing is selected and nothing is loaded.
+    processor.undo.clearUndoHistory();
+    const auto presetId = manager->getCurrentId();
+    auto* item = findItem (*browser->getRootMenu(), -1150);
+    ASSERT_NE (item, nullptr);
+    ASSERT_NE (item->customCallback, nullptr);
+    EXPECT_FALSE (item->customCallback->menuItemTriggered());
+    EXPECT_TRUE (zoom.chosen.empty());
+    deliverPendingMessages();
+    EXPECT_EQ (zoom.chosen, std::vector<int> { 150 });
+    EXPECT_EQ (tickedIds (*browser->getRootMenu()), std::vector<int> { -1150 });
+    EXPECT_EQ (label(), "Default ");
+    EXPECT_EQ (browser->getSelectedId(), 0);
+    EXPECT_EQ (manager->getCurrentId(), presetId);
+    EXPECT_FALSE (processor.undo.canUndo());
+
+    // Without the control the menu is the one it was.
+    browser->setZoomControl (nullptr);
+    EXPECT_EQ (menu(), withoutZoom);
+    EXPECT_TRUE (tickedIds (*browser->getRootMenu()).empty());
+
+    // A choice still on its way when the browser goes reaches nobody.
+    browser->setZoomControl (&zoom);
+    item = findItem (*browser->getRootMenu(), -1200);
+    ASSERT_NE (item, nullptr);
+    item->customCallback->menuItemTriggered();
+    browser.reset();
+    deliverPendingMessages();
+    EXPECT_EQ (zoom.chosen, std::vector<int> { 150 });
+}
+
 TEST_F (BrowserTest, IsTheDisplayOnlyWhileItExists)
 {
     start();

@@ -41,15 +41,23 @@ TEST_F (Layout, TheWindowIsFixedAt488By340WithItsRowsInPlace)
     EXPECT_EQ (ed().getHintLine().getBounds(), R (10, 292, 468, 24));
     EXPECT_EQ (ed().getFooter().getBounds(), R (10, 316, 468, 24));
 
+    // Every widget lies in the one content component, which covers the window at the standard zoom.
+    auto& content = ed().getContent();
+    ASSERT_EQ (ed().getNumChildComponents(), 1);
+    EXPECT_EQ (ed().getChildComponent (0), &content);
+    EXPECT_EQ (content.getBounds(), R (0, 0, 488, 340));
+    EXPECT_TRUE (content.getTransform().isIdentity());
+    EXPECT_TRUE (content.isVisible());
+
     for (auto* child : { (juce::Component*) &ed().getCompanyLink(), (juce::Component*) &ed().getProductLink(),
                          (juce::Component*) &bar(), (juce::Component*) &ed().getMainGrid(), (juce::Component*) &tabs(),
                          (juce::Component*) &ed().getHintLine(), (juce::Component*) &ed().getFooter() })
     {
-        EXPECT_EQ (child->getParentComponent(), &ed());
+        EXPECT_EQ (child->getParentComponent(), &content);
         EXPECT_TRUE (child->isVisible());
     }
 
-    EXPECT_EQ (ed().getInfoComponent().getParentComponent(), &ed());
+    EXPECT_EQ (ed().getInfoComponent().getParentComponent(), &content);
     EXPECT_FALSE (ed().getInfoComponent().isVisible());
     EXPECT_TRUE (ed().getWantsKeyboardFocus());
 }
@@ -176,7 +184,8 @@ TEST_F (Layout, ShowInfoRevealsThePanelOverTheMainGrid)
 {
     bar().presetComponent.setSelectedId (qmrk_gui::PresetManager::showInfoCommandId, juce::sendNotificationSync);
     EXPECT_TRUE (ed().getInfoComponent().isVisible());
-    EXPECT_EQ (ed().getIndexOfChildComponent (&ed().getInfoComponent()), ed().getNumChildComponents() - 1)
+    auto& content = ed().getContent();
+    EXPECT_EQ (content.getIndexOfChildComponent (&ed().getInfoComponent()), content.getNumChildComponents() - 1)
         << "drawn above every other child";
 }
 

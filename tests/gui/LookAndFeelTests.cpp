@@ -242,12 +242,12 @@ TEST_F (LookAndFeelDrawing, ComboBoxHasAFrameAndAnArrowAtTheRight)
 TEST_F (LookAndFeelDrawing, PopupMenuItems)
 {
     const juce::Rectangle<int> area (0, 0, 200, 24);
-    auto draw = [&] (bool separator, bool active, bool highlighted, bool subMenu)
+    auto draw = [&] (bool separator, bool active, bool highlighted, bool subMenu, bool ticked = false)
     {
         return paintToImage (200, 24,
                              [&] (juce::Graphics& g) {
-                                 lnf.drawPopupMenuItem (g, area, separator, active, highlighted, false, subMenu, "Item",
-                                                        {}, nullptr, nullptr);
+                                 lnf.drawPopupMenuItem (g, area, separator, active, highlighted, ticked, subMenu,
+                                                        "Item", {}, nullptr, nullptr);
                              });
     };
 
@@ -281,6 +281,34 @@ TEST_F (LookAndFeelDrawing, PopupMenuItems)
     EXPECT_EQ (hex (withSubMenu.getPixelAt (188, 11)), hex (almond));
     EXPECT_EQ (withSubMenu.getPixelAt (193, 11).getAlpha(), 0);
     EXPECT_EQ (ordinary.getPixelAt (188, 11).getAlpha(), 0);
+
+    // A ticked item (the current zoom level) shows a check mark in the arrow's square (side
+    // 24 * 6/11, right edge 8 pixels in): its stroke runs down from the left to x 182 near the
+    // bottom and up to the top right. The text stays as it was.
+    const auto ticked = draw (false, true, false, false, true);
+    const auto tickInk = [&] (const juce::Image& image, int x0, int y0, int x1, int y1)
+    {
+        auto ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                ink += image.getPixelAt (x, y).getAlpha() > 0x80 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT (tickInk (ticked, 180, 16, 185, 20), 0) << "the bend near the bottom";
+    EXPECT_GT (tickInk (ticked, 189, 4, 193, 8), 0) << "the end at the top right";
+    EXPECT_EQ (tickInk (ticked, 193, 0, 200, 24), 0) << "nothing in the right margin";
+    EXPECT_EQ (tickInk (ordinary, 170, 0, 200, 24), 0);
+    EXPECT_TRUE (
+        tw::test::sameImage (ticked.getClippedImage ({ 0, 0, 170, 24 }), ordinary.getClippedImage ({ 0, 0, 170, 24 })));
+
+    // The highlighted tick is drawn in the highlighted text's colour.
+    const auto tickedHighlighted = draw (false, true, true, false, true);
+    EXPECT_GT (countPixels (tickedHighlighted.getClippedImage ({ 178, 0, 16, 24 }),
+                            [] (juce::Colour c) { return c == black; }),
+               3);
+
+    // An item with a submenu shows its arrow, never a tick.
+    EXPECT_TRUE (tw::test::sameImage (draw (false, true, false, true, true), withSubMenu));
 }
 
 TEST_F (LookAndFeelDrawing, PopupMenuBackgroundAndTextEditorFrame)

@@ -1,16 +1,29 @@
-// Paints the editor of a freshly constructed processor into a PNG file, without a window.
+// Paints the editor of a freshly constructed processor into a PNG file, without a window, at one
+// of the editor's own zoom levels (what users see at that zoom, not a stretched picture).
 //
-//   tanglewave-screenshot <output.png> [--scale <1..4>]
+//   tanglewave-screenshot <output.png> [--scale <1|1.25|1.5|2|2.5|3>]
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
 namespace
 {
-constexpr const char* usage = "usage: tanglewave-screenshot <output.png> [--scale <1..4>]";
+constexpr const char* usage = "usage: tanglewave-screenshot <output.png> [--scale <1|1.25|1.5|2|2.5|3>]";
+
+/** The zoom level in percent that a scale names, or 0 when it names none. */
+int toZoomPercent (const juce::String& scale)
+{
+    if (scale.isEmpty() || !scale.containsOnly ("0123456789."))
+        return 0;
+
+    const auto percent = juce::roundToInt (scale.getDoubleValue() * 100.0);
+    const auto exact = std::abs (scale.getDoubleValue() * 100.0 - percent) < 1.0e-6;
+    return exact && qmrk_gui::EditorZoom::isLevel (percent) ? percent : 0;
+}
 
 /** Points HOME and XDG_CONFIG_HOME at a fresh temp folder, so the user's own presets stay out of
     the picture and nothing is written into the real home. */
@@ -32,7 +45,7 @@ private:
     juce::File folder;
 };
 
-juce::Image paintEditor (float scale)
+juce::Image paintEditor (int zoomPercent)
 {
     PluginProcessor processor;
 
@@ -42,11 +55,14 @@ juce::Image paintEditor (float scale)
 
     PluginEditor editor (processor);
 
+    if (!editor.setZoomPercent (zoomPercent))
+        return {};
+
     // The hint line as it reads with the mouse away from every control.
     editor.getHintLine().stopPolling();
     editor.getHintLine().showHintFor (nullptr);
 
-    return editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -80,13 +96,13 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     }
 
-    auto scale = 1.0f;
+    auto zoomPercent = qmrk_gui::EditorZoom::standardLevel;
     juce::String output;
 
     for (int i = 0; i < args.size(); ++i)
     {
         if (args[i] == "--scale" && i + 1 < args.size())
-            scale = args[++i].getFloatValue();
+            zoomPercent = toZoomPercent (args[++i]);
         else if (output.isEmpty() && !args[i].startsWith ("-"))
             output = args[i];
         else
@@ -96,7 +112,7 @@ int main (int argc, char** argv)
         }
     }
 
-    if (output.isEmpty() || !(scale >= 1.0f && scale <= 4.0f))
+    if (output.isEmpty() || zoomPercent == 0)
     {
         std::cerr << usage << std::endl;
         return 2;
@@ -106,7 +122,7 @@ int main (int argc, char** argv)
     TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    const auto image = paintEditor (scale);
+    const auto image = paintEditor (zoomPercent);
 
     if (!image.isValid())
     {

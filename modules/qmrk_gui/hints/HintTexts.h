@@ -10,6 +10,14 @@ struct ShortcutDescriptions
     static constexpr const char* redo = "ctrl+shift+z";
     static constexpr const char* save = "ctrl+s";
     static constexpr const char* resetToDefault = "ctrl+r";
+
+    // The zoom steps: the plus key, also "=" (plus without shift on US keyboards) and the keypad's.
+    // Shift is not part of them, so ctrl+shift+= is plus as well.
+    static constexpr const char* zoomIn = "ctrl++";
+    static constexpr const char* zoomInEquals = "ctrl+=";
+    static constexpr const char* zoomInKeypad = "ctrl+numpad +";
+    static constexpr const char* zoomOut = "ctrl+-";
+    static constexpr const char* zoomOutKeypad = "ctrl+numpad -";
 };
 
 /** Every hint of the editor, composed once on first use (never during static initialisation, so

@@ -29,7 +29,9 @@ juce::String TipDisplayComponent::getHintFor (const juce::Component* component) 
 {
     const auto& defaultHint = HintTexts::get().defaultHint;
 
-    if (component == nullptr || component == getParentComponent() || component->isMouseButtonDown() ||
+    // The window's bare background, wherever between the window and this line it belongs (the
+    // editor, the content it zooms, the host's frame), has no hint.
+    if (component == nullptr || component->isParentOf (this) || component->isMouseButtonDown() ||
         component->isCurrentlyBlockedByAnotherModalComponent())
         return defaultHint;
 
@@ -42,7 +44,7 @@ juce::String TipDisplayComponent::getHintFor (const juce::Component* component) 
 
     // What lies under the mouse is often a part of a control (the label that covers a combo box,
     // a tab bar's buttons), so the hint is the nearest one up the chain, short of the editor.
-    for (auto* c = component; c != nullptr && c != getParentComponent() && c != window; c = c->getParentComponent())
+    for (auto* c = component; c != nullptr && !c->isParentOf (this) && c != window; c = c->getParentComponent())
         if (const auto help = c->getHelpText(); help.isNotEmpty())
             return help;
 

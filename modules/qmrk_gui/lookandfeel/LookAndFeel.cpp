@@ -22,6 +22,17 @@ juce::Path rightTriangle (float apexX, float apexY, float side)
     return path;
 }
 
+juce::Path checkMark (float rightX, float centreY, float side)
+{
+    const auto left = rightX - side;
+    const auto top = centreY - side / 2.0f;
+    juce::Path path;
+    path.startNewSubPath (left, top + side * 0.55f);
+    path.lineTo (left + side * 0.38f, top + side * 0.9f);
+    path.lineTo (rightX, top + side * 0.1f);
+    return path;
+}
+
 juce::Colour dimmed (juce::Colour colour)
 {
     return colour.withMultipliedAlpha (0.6f);
@@ -84,8 +95,9 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
 }
 
 void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                     bool isActive, bool isHighlighted, bool, bool hasSubMenu, const juce::String& text,
-                                     const juce::String&, const juce::Drawable*, const juce::Colour*)
+                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                     const juce::String& text, const juce::String&, const juce::Drawable*,
+                                     const juce::Colour*)
 {
     if (isSeparator)
     {
@@ -105,11 +117,13 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 
     g.setColour (itemTextColour);
 
+    const auto height = (float) area.getHeight();
+
     if (hasSubMenu)
-    {
-        const auto height = (float) area.getHeight();
         g.fillPath (rightTriangle ((float) area.getWidth() - 8.0f, height * 0.5f, height * 0.54545456f));
-    }
+    else if (isTicked)
+        g.strokePath (checkMark ((float) area.getWidth() - 8.0f, height * 0.5f, height * 0.54545456f),
+                      juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
 
     g.setFont (bodyFont);
     g.drawFittedText (text, area.getX() + 4, area.getY() + 4, juce::jmax (0, area.getWidth() - 8),

@@ -11,6 +11,10 @@ juce::Path downTriangle (float apexX, float apexY, float side);
 /** A closed triangle pointing right: apex at (apexX, apexY), vertical base of length side left of it. */
 juce::Path rightTriangle (float apexX, float apexY, float side);
 
+/** A check mark in the square of the given side whose right edge is at rightX, centred on centreY;
+    an open path, meant to be stroked. */
+juce::Path checkMark (float rightX, float centreY, float side);
+
 /** Colour of a disabled control: alpha times 0.6. */
 juce::Colour dimmed (juce::Colour colour);
 
@@ -45,6 +49,8 @@ public:
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    /** Text, highlight and submenu arrow; a ticked item shows a check mark where an arrow would be.
+        Shortcut texts and icons are not drawn. */
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,

@@ -33,6 +33,40 @@ juce::String makeUniqueName (const juce::String& name, const juce::StringArray& 
     }
 }
 
+bool isZoomMenu (const juce::PopupMenu& menu)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (PresetComponent::getZoomLevelOfItem (it.getItem().itemID) != 0)
+            return true;
+
+    return false;
+}
+
+/** A "Zoom" item's own action. It tells the menu that nothing was chosen, so the box neither
+    selects the item nor reports a change; the zoom follows once the menu has gone. */
+struct ZoomChoice : juce::PopupMenu::CustomCallback
+{
+    ZoomChoice (juce::Component::SafePointer<PresetComponent> box, std::function<void()> chooseLevel)
+        : owner (std::move (box))
+        , choose (std::move (chooseLevel))
+    {
+    }
+
+    bool menuItemTriggered() override
+    {
+        juce::MessageManager::callAsync (
+            [safe = owner, action = choose]
+            {
+                if (safe != nullptr)
+                    action();
+            });
+        return false;
+    }
+
+    juce::Component::SafePointer<PresetComponent> owner;
+    std::function<void()> choose;
+};
+
 bool createEmptyFile (const juce::File& file)
 {
     for (int attempt = 0; attempt < FileServerManager::createAttempts; ++attempt)
@@ -170,6 +204,10 @@ void PresetComponent::rebuildMenu()
     menu.addSubMenu ("Preset Pack Options", packMenu);
 
     menu.addItem (PresetManager::showInfoCommandId, "Show Info");
+
+    if (zoomControl != nullptr)
+        menu.addSubMenu (zoomMenuTitle, makeZoomMenu());
+
     menu.addSeparator();
 
     juce::StringArray usedNames;
@@ -233,6 +271,100 @@ void PresetComponent::addFolderEntries (juce::PopupMenu& menu, const UserPresetF
         addFolderEntries (subMenu, *sub, usedNames);
         menu.addSubMenu (sub->name, subMenu);
     }
+}
+
+juce::PopupMenu PresetComponent::makeZoomMenu()
+{
+    juce::PopupMenu menu;
+
+    if (zoomControl == nullptr)
+        return menu;
+
+    const auto current = zoomControl->getZoomPercent();
+
+    for (const auto level : zoomControl->getOfferedZoomLevels())
+    {
+        if (getZoomLevelOfItem (getZoomItemId (level)) != level)
+            continue;
+
+        juce::PopupMenu::Item item (juce::String (level) + "%");
+        item.itemID = getZoomItemId (level);
+        item.isTicked = level == current;
+        item.customCallback = new ZoomChoice (this, [this, level] { chooseZoom (level); });
+        menu.addItem (std::move (item));
+    }
+
+    return menu;
+}
+
+void PresetComponent::setZoomControl (ZoomControl* control)
+{
+    zoomControl = control;
+    rebuildMenu();
+}
+
+void PresetComponent::refreshZoomMenu()
+{
+    if (zoomControl == nullptr)
+        return;
+
+    // The options come first, so a user folder that happens to be called "Zoom" is never met.
+    for (juce::PopupMenu::MenuItemIterator it (*getRootMenu()); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.subMenu != nullptr && item.text == zoomMenuTitle && isZoomMenu (*item.subMenu))
+        {
+            item.subMenu = std::make_unique<juce::PopupMenu> (makeZoomMenu());
+            return;
+        }
+    }
+
+    rebuildMenu();
+}
+
+void PresetComponent::chooseZoom (int percent)
+{
+    if (zoomControl == nullptr)
+        return;
+
+    zoomControl->chooseZoom (percent);
+    refreshZoomMenu();
+}
+
+void PresetComponent::showPopup()
+{
+    // The box's own text label, whose height JUCE gives the menu's items.
+    juce::Label* textLabel = nullptr;
+
+    for (auto* child : getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (child))
+            textLabel = l;
+
+    if (textLabel == nullptr)
+    {
+        juce::ComboBox::showPopup();
+        return;
+    }
+
+    // The screen the window is on now decides which levels fit.
+    refreshZoomMenu();
+
+    auto menu = *getRootMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *textLabel),
+                        juce::ModalCallbackFunction::forComponent (popupMenuFinished, this));
+}
+
+void PresetComponent::popupMenuFinished (int result, PresetComponent* box)
+{
+    if (box == nullptr)
+        return;
+
+    box->hidePopup();
+
+    if (result != 0)
+        box->setSelectedId (result);
 }
 
 void PresetComponent::rescanAndRebuild()
@@ -307,6 +439,15 @@ void PresetComponent::comboBoxChanged (juce::ComboBox* box)
         return;
 
     const auto id = getSelectedId();
+
+    // Reached only by stepping through the items with the keyboard: the menu's own zoom items
+    // never become the selection.
+    if (const auto level = getZoomLevelOfItem (id); level != 0)
+    {
+        chooseZoom (level);
+        updateDisplay();
+        return;
+    }
 
     switch (id)
     {

@@ -10,6 +10,9 @@ namespace qmrk_gui
     category tree and the user presets as a folder tree. It is the loader's display while it
     exists and owns the file choosers for saving, opening and packs.
 
+    With a zoom control the menu also holds the "Zoom" submenu after the options' items, the
+    current level ticked; it is the only item the browser ever ticks.
+
     Menu selections arrive asynchronously, the dialogs' results later still; every deferred call
     is guarded, so the component may be destroyed at any time on the message thread.
 */
@@ -43,6 +46,21 @@ public:
 
     [[nodiscard]] static const ChooserSpec& getChooserSpec (Chooser chooser) noexcept;
 
+    /** The "Zoom" items' ids are zoomItemIdBase minus the level in percent. Every preset id and
+        command id is -1 or more, so they never meet one; and the items carry their own action, so
+        choosing one changes the zoom without ever becoming the box's selection. */
+    static constexpr const char* zoomMenuTitle = "Zoom";
+    static constexpr int zoomItemIdBase = -1000;
+    static constexpr int maxZoomPercent = 999;
+
+    [[nodiscard]] static constexpr int getZoomItemId (int percent) noexcept { return zoomItemIdBase - percent; }
+    /** The level in percent that a menu item id stands for; 0 for any other id. */
+    [[nodiscard]] static constexpr int getZoomLevelOfItem (int itemId) noexcept
+    {
+        const auto percent = zoomItemIdBase - itemId;
+        return percent > 0 && percent <= maxZoomPercent ? percent : 0;
+    }
+
     /** Registers as the manager's loader's display and builds the menu. The look and feel and the
         manager must outlive the component. */
     PresetComponent (LookAndFeel& lnf, PresetManager& manager);
@@ -64,6 +82,16 @@ public:
 
     /** "Show Info": the editor shows its info panel here. */
     std::function<void()> onShowInfo;
+
+    /** Adds the "Zoom" submenu for this control, or removes it (nullptr). The control must outlive
+        the component or be removed first. */
+    void setZoomControl (ZoomControl* control);
+    /** Brings the "Zoom" submenu up to date: the levels offered now, the current one ticked. */
+    void refreshZoomMenu();
+
+    /** Shows the menu as built: JUCE's own popup would tick the selected item and untick every
+        other, the current zoom level too. */
+    void showPopup() override;
 
     //==============================================================================
     void comboBoxChanged (juce::ComboBox*) override;
@@ -136,6 +164,9 @@ private:
     void addCategoryEntries (juce::PopupMenu& menu, const PresetManager::FactoryCategory& category,
                              juce::StringArray& usedNames) const;
     void addFolderEntries (juce::PopupMenu& menu, const UserPresetFolder& folder, juce::StringArray& usedNames) const;
+    [[nodiscard]] juce::PopupMenu makeZoomMenu();
+    void chooseZoom (int percent);
+    static void popupMenuFinished (int result, PresetComponent* box);
 
     [[nodiscard]] juce::FileChooser& getChooser (Chooser chooser) noexcept;
 
@@ -147,6 +178,7 @@ private:
     juce::FileChooser savePackChooser;
     juce::FileChooser openPackChooser;
     bool chooserActive = false;
+    ZoomControl* zoomControl = nullptr;
     ModifiedForwarder modifiedForwarder { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetComponent)
