@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PluginProcessor.h"
+#include "TemporaryHome.h"
 
 namespace tw::bench
 {
@@ -90,25 +91,12 @@ inline void settle (PluginProcessor& processor, juce::AudioBuffer<float>& block,
 }
 
 /** Keeps the real home folder out of reach: user presets must not be picked up from it. */
-class ScopedTemporaryHome
+struct ScopedTemporaryHome : tw::tools::TemporaryHome
 {
-public:
     ScopedTemporaryHome()
-        : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("tanglewave-bench-home-" + juce::String (juce::Time::currentTimeMillis())))
+        : TemporaryHome ("tanglewave-bench-home")
     {
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     }
-
-    ~ScopedTemporaryHome() { home.deleteRecursively(); }
-
-    ScopedTemporaryHome (const ScopedTemporaryHome&) = delete;
-    ScopedTemporaryHome& operator= (const ScopedTemporaryHome&) = delete;
-
-private:
-    juce::File home;
 };
 
 } // namespace tw::bench

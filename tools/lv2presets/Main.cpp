@@ -3,33 +3,13 @@
 #include "Lv2Presets.h"
 
 #include "PluginProcessor.h"
+#include "TemporaryHome.h"
 
 #include <cstdlib>
 #include <iostream>
 
 namespace
 {
-/** The processor scans and may create the user-preset folder: during the build that happens in
-    a temporary home, never in the real one, and no user preset can shift the factory ids. */
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tw-lv2presets", {}, false))
-    {
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome() { folder.deleteRecursively(); }
-
-private:
-    juce::File folder;
-
-    JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
-};
 
 int fail (const juce::StringArray& errors)
 {
@@ -52,7 +32,9 @@ int main (int argc, char* argv[])
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     const auto pluginUri = juce::String::fromUTF8 (argv[2]);
 
-    const TemporaryHome home;
+    // The processor scans and may create the user-preset folder: during the build that happens in
+    // a temporary home, never in the real one, and no user preset can shift the factory ids.
+    const tw::tools::TemporaryHome home ("tw-lv2presets");
     // The processor's timer needs a message manager; nothing here opens a display.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 

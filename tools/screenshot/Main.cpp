@@ -5,6 +5,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "TemporaryHome.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,26 +25,6 @@ int toZoomPercent (const juce::String& scale)
     const auto exact = std::abs (scale.getDoubleValue() * 100.0 - percent) < 1.0e-6;
     return exact && qmrk_gui::EditorZoom::isLevel (percent) ? percent : 0;
 }
-
-/** Points HOME and XDG_CONFIG_HOME at a fresh temp folder, so the user's own presets stay out of
-    the picture and nothing is written into the real home. */
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tanglewave-screenshot", {}, false))
-    {
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome() { folder.deleteRecursively(); }
-
-private:
-    juce::File folder;
-};
 
 juce::Image paintEditor (int zoomPercent)
 {
@@ -119,7 +100,8 @@ int main (int argc, char** argv)
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (output);
-    TemporaryHome home;
+    // The user's own presets stay out of the picture and nothing is written into the real home.
+    const tw::tools::TemporaryHome home ("tanglewave-screenshot");
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     const auto image = paintEditor (zoomPercent);
