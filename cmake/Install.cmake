@@ -54,19 +54,20 @@ tw_install_bundle(Tanglewave_VST3 "${TW_INSTALL_VST3_DIR}")
 tw_install_bundle(Tanglewave_LV2 "${TW_INSTALL_LV2_DIR}")
 install(TARGETS Tanglewave_Standalone tw_render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# The documents that ship with the package, one per line (paths in the source folder).
+# The documents that ship with the package, one per line (paths in the source folder). The manual
+# links the screenshot, the diagram and the preset gallery, which ship beside it.
 set(tw_doc_files
     README.md
     CHANGELOG.md
     docs/copyright
+    docs/manual.md
+    docs/signal-flow.svg
+    docs/screenshot.png
+    docs/presets.md
     Resources/Fonts/CourierPrime-OFL.txt
     Resources/Fonts/SourceCodePro-OFL.txt)
-# These ship only once they exist (the user manual and its figures); CONFIGURE_DEPENDS picks up
-# a newly added file at the next build.
-file(GLOB tw_optional_doc_files CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/docs/manual.md"
-    "${PROJECT_SOURCE_DIR}/docs/*.svg")
-install(FILES ${tw_doc_files} ${tw_optional_doc_files} DESTINATION "${TW_INSTALL_DOC_DIR}")
+install(FILES ${tw_doc_files} DESTINATION "${TW_INSTALL_DOC_DIR}")
+install(DIRECTORY docs/presets/ DESTINATION "${TW_INSTALL_DOC_DIR}/presets" FILES_MATCHING PATTERN "*.png")
 
 install(CODE [[
     if(tw_created_folders)

@@ -71,25 +71,29 @@ check_tree() {
     diff -r "$vst3_bundle" "$vst3" >&2 || fail "the installed VST3 bundle differs from the built one"
     diff -r "$lv2_bundle" "$lv2" >&2 || fail "the installed LV2 bundle differs from the built one"
 
-    # Installed document, then its source; the manual and its figures only once they exist.
+    # Installed document, then its source.
     local docs_table=(
         README.md README.md
         CHANGELOG.md CHANGELOG.md
         copyright docs/copyright
+        manual.md docs/manual.md
+        signal-flow.svg docs/signal-flow.svg
+        screenshot.png docs/screenshot.png
+        presets.md docs/presets.md
         CourierPrime-OFL.txt Resources/Fonts/CourierPrime-OFL.txt
         SourceCodePro-OFL.txt Resources/Fonts/SourceCodePro-OFL.txt
     )
-    local optional
-    for optional in "$source_dir"/docs/manual.md "$source_dir"/docs/*.svg; do
-        [ -f "$optional" ] && docs_table+=("$(basename "$optional")" "${optional#"$source_dir"/}")
-    done
     local i
     for ((i = 0; i < ${#docs_table[@]}; i += 2)); do
         [ -f "$docs/${docs_table[i]}" ] || fail "missing ${docs#"$root"/}/${docs_table[i]}"
         cmp -s "$docs/${docs_table[i]}" "$source_dir/${docs_table[i + 1]}" ||
             fail "${docs_table[i]} differs from ${docs_table[i + 1]}"
     done
-    [ -z "$(find "$docs" -mindepth 1 -not -type f)" ] || fail "the documents folder holds more than files"
+    # The gallery's pictures, every one and nothing else.
+    diff <(cd "$source_dir/docs/presets" && find . -type f | sort) <(cd "$docs/presets" && find . -type f | sort) >&2 ||
+        fail "the installed gallery pictures differ from docs/presets"
+    [ -z "$(find "$docs" -mindepth 1 -not -type f -not -path "$docs/presets")" ] ||
+        fail "the documents folder holds more than files and the gallery's pictures"
 
     local bad
     bad=$(find "$usr" -type d -not -perm 755)
