@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Paints the real editor with the "Default" preset loaded into docs/screenshot.png (at twice the
 # window's 488 x 340 pixels), building tanglewave-screenshot first when needed.
-# Usage: scripts/screenshot.sh [build folder, default "build"] (needs what scripts/setup.sh installs).
+# Usage: scripts/screenshot.sh [preset, default "release"] (needs what scripts/setup.sh installs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-build="${1:-build}"
-bash scripts/build-target.sh "$build" tw_screenshot
+preset="${1:-release}"
+bash scripts/build-target.sh "$preset" tw_screenshot
 
-tool="$build/tools/screenshot/tanglewave-screenshot"
+tool="$(tw_build_dir "$preset")/tools/screenshot/tanglewave-screenshot"
 output="docs/screenshot.png"
 mkdir -p docs
 
@@ -16,7 +17,7 @@ mkdir -p docs
 # insists on one.
 if ! "$tool" "$output" --scale 2; then
     if command -v xvfb-run >/dev/null; then
-        xvfb-run -a "$tool" "$output" --scale 2
+        tw_with_display "$tool" "$output" --scale 2
     else
         exit 1
     fi
