@@ -9,5 +9,6 @@ source scripts/lib.sh
 
 preset="${1:-presetgen}"
 bash scripts/build-target.sh "$preset" tw_presetgen
-"$(tw_build_dir "$preset")/tools/presetgen/tw_presetgen" "$PWD"
+build=$(tw_build_dir "$preset")
+"$build/tools/presetgen/tw_presetgen" "$PWD"
 cmake --preset "$preset" > /dev/null

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts, from the project folder. What the build trees are lives in
 # CMakePresets.json; this file only holds what a preset cannot: where a preset's folder is for a
 # script that runs what it built, and the virtual display that the GUI tests paint on.

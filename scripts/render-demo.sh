@@ -8,8 +8,9 @@ source scripts/lib.sh
 
 preset="${1:-release}"
 bash scripts/build-target.sh "$preset" tw_render
+build=$(tw_build_dir "$preset")
 
 mkdir -p out
 demo="$PWD/out/tanglewave-demo.wav"
-"$(tw_build_dir "$preset")/tools/render/tanglewave-render" "$demo" --preset Default
+"$build/tools/render/tanglewave-render" "$demo" --preset Default
 echo "Demo rendered to $demo"

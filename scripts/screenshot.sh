@@ -8,8 +8,9 @@ source scripts/lib.sh
 
 preset="${1:-release}"
 bash scripts/build-target.sh "$preset" tw_screenshot
+build=$(tw_build_dir "$preset")
 
-tool="$(tw_build_dir "$preset")/tools/screenshot/tanglewave-screenshot"
+tool="$build/tools/screenshot/tanglewave-screenshot"
 output="docs/screenshot.png"
 mkdir -p docs
 
