@@ -4,7 +4,7 @@
 // blocks the subject was prepared for: whatever slices the long block, the output is the same.
 // Each test binary includes this header once and instantiates the suite for its own subjects, in
 // namespace tw::test:
-//   INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, Subjects);
+//   INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, Subjects, TypeIndexNames);
 // where Subjects is a ::testing::Types<...> alias (the macro cannot take the commas); the subjects'
 // type names tell the tests apart in CTest ("OversizedBlock.SoundsLike...<oversized::Gain>").
 // A subject is a type with

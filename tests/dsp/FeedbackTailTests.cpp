@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DspTestUtils.h"
+#include "TestHelpers.h"
 
 namespace feedback
 {
@@ -15,12 +16,12 @@ struct TailCase
     float feedback; // percent
     float texture;  // percent, the phaser's only
     bool decays;
-};
 
-std::ostream& operator<< (std::ostream& os, const TailCase& c)
-{
-    return os << "feedback " << c.feedback << " %, texture " << c.texture << " %";
-}
+    friend std::ostream& operator<< (std::ostream& os, const TailCase& c)
+    {
+        return os << "feedback " << c.feedback << " %, texture " << c.texture << " %";
+    }
+};
 
 // The driver stage as the plug-in configures it: fully wet, 5..100 ms, 20 ms, auto-panner on.
 struct Driver
@@ -103,7 +104,7 @@ struct FeedbackTail : ::testing::Test
 };
 
 using FeedbackStages = ::testing::Types<feedback::Driver, feedback::Phaser, feedback::Chorus>;
-TYPED_TEST_SUITE (FeedbackTail, FeedbackStages);
+TYPED_TEST_SUITE (FeedbackTail, FeedbackStages, tw::test::TypeIndexNames);
 } // namespace
 
 TYPED_TEST (FeedbackTail, NonFiniteBurstLeavesAFiniteTailThatDiesOutBelowFullFeedback)

@@ -93,5 +93,5 @@ struct Chain : StageSubject<qmrk_dsp::Zarader<float>, 256, 256 * 4 + 33>
 namespace tw::test
 {
 using StageSubjects = ::testing::Types<oversized::Gain, oversized::Driver, oversized::Chain>;
-INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, StageSubjects);
+INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, StageSubjects, TypeIndexNames);
 } // namespace tw::test

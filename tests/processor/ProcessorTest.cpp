@@ -45,7 +45,7 @@ struct Processor
 namespace tw::test
 {
 using ProcessorSubjects = ::testing::Types<oversized::Processor>;
-INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, ProcessorSubjects);
+INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, ProcessorSubjects, TypeIndexNames);
 } // namespace tw::test
 
 TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoAndStereoLayouts)
