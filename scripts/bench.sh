@@ -8,11 +8,12 @@
 #   bash scripts/bench.sh --all      also Google Benchmark's own table for every rate and block size
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 bash scripts/setup.sh --bench
 
-build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_BENCHMARKS=ON -DTW_BUILD_PLUGIN_FORMATS=OFF > /dev/null
-cmake --build "$build" -j"$(nproc)" --target tw_benchmarks tw_instruction_count tw_render_benchmarks
+cmake --preset bench > /dev/null
+cmake --build --preset bench
+build=$(tw_build_dir bench)
 
 rate=48000
 blocks=(512 32)

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds one target in a build folder, configuring the folder first when it is new.
-# Usage: scripts/build-target.sh BUILD_FOLDER TARGET [extra cmake options for a new folder]
+# Configures a preset's build folder (CMakePresets.json; a reconfigure picks up targets added since)
+# and builds targets in it: the ones given, or the build preset's own.
+# Usage: scripts/build-target.sh PRESET [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-build="$1"
-target="$2"
-shift 2
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$@"
+if (($# < 1)); then
+    echo "usage: scripts/build-target.sh PRESET [TARGET...]" >&2
+    exit 2
 fi
-# Reconfiguring keeps the folder's options and picks up targets added since it was configured.
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "$target"
+preset="$1"
+shift
+cmake --preset "$preset" > /dev/null
+if (($#)); then
+    cmake --build --preset "$preset" --target "$@"
+else
+    cmake --build --preset "$preset"
+fi

@@ -5,12 +5,13 @@
 # copy them into fuzz/regressions/<target>/ so the regular tests replay them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 seconds="${FUZZ_SECONDS:-30}"
-# The AddressSanitizer build of the tests also carries the fuzz targets.
-build=build-asan
-bash scripts/configure-sanitized.sh "$build" address
-cmake --build "$build" -j"$(nproc)" --target tw_fuzz_set_state tw_fuzz_load_state tw_fuzz_seeds
+# The AddressSanitizer build of the tests (the asan preset) also carries the fuzz targets.
+cmake --preset asan
+cmake --build --preset fuzz
+build=$(tw_build_dir asan)
 
 corpus="$build/corpus"
 mkdir -p "$corpus/set_state" "$corpus/load_state" "$build/crashes"
@@ -18,8 +19,8 @@ mkdir -p "$corpus/set_state" "$corpus/load_state" "$build/crashes"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 # That build links the sanitizer runtime as a shared library; libFuzzer puts its own C++ library
-# ahead of it in the targets' load order, so the runtime is preloaded to come first.
-runtime=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
+# ahead of it in the targets' load order, so the runtime (the one CMake found) is preloaded to come first.
+runtime=$(tw_cache_value "$build" TW_ASAN_RUNTIME)
 export UBSAN_OPTIONS="print_stacktrace=1"
 # The targets run side by side (each uses one core); each one's summary is printed when both end.
 pids=()

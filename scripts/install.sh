@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Main job: set up, build the plug-ins, install them for the current user, then render the
-# built-in demo signal through the "Default" preset.
+# Main job: set up, build the plug-ins (the release preset), install them for the current user,
+# then render the built-in demo signal through the "Default" preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 bash scripts/setup.sh
 
-build=build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF
-cmake --build "$build" -j"$(nproc)" --target Tanglewave_VST3 Tanglewave_LV2 Tanglewave_Standalone tw_render
+cmake --preset release
+cmake --build --preset release
 
-artefacts="$build/Tanglewave_artefacts/Release"
+artefacts="$(tw_build_dir release)/Tanglewave_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"
 rm -rf "$HOME/.vst3/Tanglewave_v1-0.vst3" "$HOME/.lv2/Tanglewave_v1-0.lv2"
 cp -R "$artefacts/VST3/Tanglewave_v1-0.vst3" "$HOME/.vst3/"
@@ -21,4 +21,4 @@ echo "  VST3       $HOME/.vst3/Tanglewave_v1-0.vst3"
 echo "  LV2        $HOME/.lv2/Tanglewave_v1-0.lv2"
 echo "  Standalone $HOME/.local/bin/Tanglewave_v1-0"
 
-bash scripts/render-demo.sh "$build"
+bash scripts/render-demo.sh release

@@ -2,13 +2,14 @@
 # Paints the real editor with the "Default" preset loaded into docs/screenshot.png, at one of the
 # editor's zoom levels (default 2, the 200 % zoom: 976 x 680 pixels), building tanglewave-screenshot
 # first when needed.
-# Usage: scripts/screenshot.sh [--scale 1|1.25|1.5|2|2.5|3] [build folder, default "build"]
+# Usage: scripts/screenshot.sh [--scale 1|1.25|1.5|2|2.5|3] [preset, default "release"]
 # (needs what scripts/setup.sh installs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 scale=2
-build=build
+preset=release
 while [ $# -gt 0 ]; do
     case "$1" in
         --scale)
@@ -17,17 +18,18 @@ while [ $# -gt 0 ]; do
             shift 2
             ;;
         -*)
-            echo "usage: scripts/screenshot.sh [--scale 1|1.25|1.5|2|2.5|3] [build folder]" >&2
+            echo "usage: scripts/screenshot.sh [--scale 1|1.25|1.5|2|2.5|3] [preset]" >&2
             exit 2
             ;;
         *)
-            build="$1"
+            preset="$1"
             shift
             ;;
     esac
 done
 
-bash scripts/build-target.sh "$build" tw_screenshot
+bash scripts/build-target.sh "$preset" tw_screenshot
+build=$(tw_build_dir "$preset")
 
 tool="$build/tools/screenshot/tanglewave-screenshot"
 output="docs/screenshot.png"
@@ -37,7 +39,7 @@ mkdir -p docs
 # insists on one.
 if ! "$tool" "$output" --scale "$scale"; then
     if command -v xvfb-run >/dev/null; then
-        xvfb-run -a "$tool" "$output" --scale "$scale"
+        tw_with_display "$tool" "$output" --scale "$scale"
     else
         exit 1
     fi

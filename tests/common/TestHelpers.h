@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string>
 
 class PluginProcessor;
 
@@ -52,6 +53,18 @@ void pumpMessages (int milliseconds);
 
 /** Runs the message loop until condition holds or about timeoutMs passed; the condition's result. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Names typed tests by their type's index, as gtest does without a name generator: CTest's
+    discovery then names each test by its type. (Passing one keeps clang's pedantic warning about
+    an empty variadic macro argument away.) */
+struct TypeIndexNames
+{
+    template <typename>
+    static std::string GetName (int index)
+    {
+        return std::to_string (index);
+    }
+};
 
 /** Sets a host parameter from its plain value (0..1, 1..12 for PLayers, 0/1 for switches). */
 void setParameter (PluginProcessor& processor, const juce::String& id, float plainValue);

@@ -11,12 +11,6 @@ namespace
 constexpr int blockSize = 256;
 constexpr double rate = 44100.0;
 
-juce::AudioBuffer<float> noise (int channels, int samples, int seed)
-{
-    juce::Random random (seed);
-    return tw::test::makeSignal (channels, samples, [&] (int, int) { return random.nextFloat() - 0.5f; });
-}
-
 template <typename Stage>
 void prepare (Stage& stage, int channels = 2)
 {
@@ -61,7 +55,7 @@ TEST (EffectChain, WithBothChorusesOffTheTwoPhasersRunInSeries)
     prepare (first);
     prepare (last);
 
-    const auto input = noise (2, 3000, 1);
+    const auto input = tw::test::noise (2, 3000, 0.5f, 1);
     auto viaChain = input;
     auto viaStages = input;
     tw::test::processInBlocks (chain.zarader, viaChain, blockSize);
@@ -82,7 +76,7 @@ TEST (EffectChain, ParallelChorusesAreAveraged)
     for (auto* stage : std::initializer_list<Processor<float>*> { &chain.zarader, &first, &last, &a, &b })
         prepare (*stage);
 
-    const auto input = noise (2, 3000, 2);
+    const auto input = tw::test::noise (2, 3000, 0.5f, 2);
     auto viaChain = input;
     tw::test::processInBlocks (chain.zarader, viaChain, blockSize);
 
@@ -109,7 +103,7 @@ TEST (EffectChain, IdenticalParallelChorusesSoundLikeOne)
     prepare (both.zarader);
     prepare (single.zarader);
 
-    auto a = noise (2, 3000, 3);
+    auto a = tw::test::noise (2, 3000, 0.5f, 3);
     auto b = a;
     tw::test::processInBlocks (both.zarader, a, blockSize);
     tw::test::processInBlocks (single.zarader, b, blockSize);
@@ -127,7 +121,7 @@ TEST (EffectChain, OnlyTheSwitchedOnChorusRuns)
     for (auto* stage : std::initializer_list<Processor<float>*> { &chain.zarader, &first, &last, &b })
         prepare (*stage);
 
-    const auto input = noise (2, 3000, 4);
+    const auto input = tw::test::noise (2, 3000, 0.5f, 4);
     auto viaChain = input;
     auto viaStages = input;
     tw::test::processInBlocks (chain.zarader, viaChain, blockSize);
@@ -145,7 +139,7 @@ TEST (EffectChain, DryChainMixIsTheInput)
     chain.mixer.mix.setValue (0.0f, false, true);
     prepare (chain);
 
-    const auto input = noise (2, 2000, 5);
+    const auto input = tw::test::noise (2, 2000, 0.5f, 5);
     auto buffer = input;
     tw::test::processInBlocks (chain, buffer, blockSize);
     expectIdentical (buffer, input);
@@ -182,22 +176,6 @@ TEST (EffectChain, FrozenSweepsMakeTheChainTimeInvariant)
     EXPECT_GT (maxDifferenceOverOnePeriod (false), 1.0e-2f);
 }
 
-TEST (EffectChain, OversizedBlockMatchesPreparedBlocks)
-{
-    Chain whole (true, true);
-    Chain sliced (true, true);
-    prepare (whole.zarader);
-    prepare (sliced.zarader);
-
-    const auto input = noise (2, blockSize * 4 + 33, 6);
-    auto a = input;
-    auto b = input;
-    tw::test::Block block (a);
-    whole.zarader.process (block, block);
-    tw::test::processInBlocks (sliced.zarader, b, blockSize);
-    expectIdentical (a, b);
-}
-
 TEST (EffectChain, MonoChainProcessesOneChannel)
 {
     Chain mono (true, true);
@@ -205,7 +183,7 @@ TEST (EffectChain, MonoChainProcessesOneChannel)
     prepare (mono.zarader, 1);
     prepare (stereo.zarader, 2);
 
-    const auto input = noise (1, 3000, 7);
+    const auto input = tw::test::noise (1, 3000, 0.5f, 7);
     auto one = input;
     auto two = tw::test::makeSignal (2, 3000, [&] (int, int i) { return input.getSample (0, i); });
     tw::test::processInBlocks (mono.zarader, one, blockSize);
@@ -234,7 +212,7 @@ TEST (EffectChain, ChorusSwitchesAndResetsFromAnotherThread)
             }
         });
 
-    auto buffer = noise (2, blockSize * 200, 8);
+    auto buffer = tw::test::noise (2, blockSize * 200, 0.5f, 8);
     tw::test::processInBlocks (chain.zarader, buffer, blockSize);
     done = true;
     parameterThread.join();

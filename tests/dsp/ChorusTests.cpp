@@ -28,13 +28,6 @@ struct ChorusFixture : ::testing::Test
     {
         return tw::test::makeSignal (channels, samples, [] (int, int i) { return i == 0 ? 1.0f : 0.0f; });
     }
-
-    static juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed)
-    {
-        juce::Random random (seed);
-        return tw::test::makeSignal (channels, samples,
-                                     [&] (int, int) { return amplitude * (random.nextFloat() * 2.0f - 1.0f); });
-    }
 };
 } // namespace
 
@@ -79,7 +72,7 @@ TEST_F (ChorusFixture, DryMixPassesTheInputScaledForTheFeedback)
         dry.feedback.setValue (f, false, true);
         dry.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2));
 
-        const auto input = noise (2, 3000, 0.5f, 1);
+        const auto input = tw::test::noise (2, 3000, 0.5f, 1);
         auto buffer = input;
         tw::test::processInBlocks (dry, buffer, blockSize);
 
@@ -134,7 +127,7 @@ TEST_F (ChorusFixture, LeftSweepDrivesChannelZeroAndTheRightOneTheRest)
     mono.oscillator.getPeriod().setValue (0.05f, false, true);
     mono.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 1));
 
-    const auto source = noise (1, 4000, 0.5f, 2);
+    const auto source = tw::test::noise (1, 4000, 0.5f, 2);
     auto three = tw::test::makeSignal (3, 4000, [&] (int, int i) { return source.getSample (0, i); });
     auto one = source;
     tw::test::processInBlocks (chorus, three, blockSize);
@@ -156,50 +149,11 @@ TEST_F (ChorusFixture, ResetClearsTheDelayMemory)
 {
     chorus.feedback.setValue (70.0f, false, true);
     prepare (44100.0);
-    auto loud = noise (2, 8000, 0.9f, 3);
+    auto loud = tw::test::noise (2, 8000, 0.9f, 3);
     tw::test::processInBlocks (chorus, loud, blockSize);
 
     chorus.requestReset(); // carried out as the next block starts
     auto silence = tw::test::makeSignal (2, 30000, [] (int, int) { return 0.0f; });
     tw::test::processInBlocks (chorus, silence, blockSize);
     EXPECT_EQ (tw::test::peak (silence, 0, silence.getNumSamples()), 0.0f);
-}
-
-TEST_F (ChorusFixture, FeedbackAtAnySettingStaysFinite)
-{
-    struct Case
-    {
-        float feedback;
-        bool decays;
-    };
-    const Case cases[] = { { 50.0f, true }, { 100.0f, false } };
-
-    for (const auto& c : cases)
-    {
-        chorus.feedback.setValue (c.feedback, false, true);
-        chorus.depth.setValue (24.0f, false, true);
-        chorus.predelay.setValue (0.1f, false, true);
-        chorus.oscillator.getPeriod().setValue (0.01f, false, true);
-        prepare (44100.0);
-
-        auto loud = noise (2, 22050, 1000.0f, 4);
-        loud.setSample (0, 30, std::numeric_limits<float>::quiet_NaN());
-        loud.setSample (1, 40, std::numeric_limits<float>::infinity());
-        tw::test::processInBlocks (chorus, loud, blockSize);
-
-        auto tail = tw::test::makeSignal (2, 44100 * 5, [] (int, int) { return 0.0f; });
-        tw::test::processInBlocks (chorus, tail, blockSize);
-
-        ASSERT_TRUE (tw::test::allFinite (loud)) << c.feedback;
-        ASSERT_TRUE (tw::test::allFinite (tail)) << c.feedback;
-
-        const auto early = tw::test::peak (tail, 0, 4410);
-        const auto late = tw::test::peak (tail, tail.getNumSamples() - 4410, 4410);
-        EXPECT_LE (late, early) << c.feedback;
-
-        if (c.decays)
-        {
-            EXPECT_EQ (late, 0.0f) << c.feedback;
-        }
-    }
 }

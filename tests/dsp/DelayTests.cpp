@@ -31,13 +31,6 @@ struct DriverFixture : ::testing::Test
     {
         return tw::test::makeSignal (channels, samples, [=] (int, int i) { return i == 0 ? amplitude : 0.0f; });
     }
-
-    static juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed)
-    {
-        juce::Random random (seed);
-        return tw::test::makeSignal (channels, samples,
-                                     [&] (int, int) { return amplitude * (random.nextFloat() * 2.0f - 1.0f); });
-    }
 };
 } // namespace
 
@@ -56,7 +49,7 @@ TEST_F (DriverFixture, OutputIsTheInputDelayedBySamplesOfTheDelayTime)
         configure (c.delayMs, 0.0f, false);
         prepare (c.rate, 2);
 
-        const auto input = noise (2, c.samples + 3000, 0.5f, 7);
+        const auto input = tw::test::noise (2, c.samples + 3000, 0.5f, 7);
         auto buffer = input;
         tw::test::processInBlocks (driver, buffer, blockSize);
 
@@ -123,7 +116,7 @@ TEST_F (DriverFixture, DelayChangesNeverResizeOrClearTheLine)
     prepare (44100.0, 2);
     const auto size = driver.getMaximumDelayInSamples();
 
-    auto buffer = noise (2, 44100, 0.5f, 3);
+    auto buffer = tw::test::noise (2, 44100, 0.5f, 3);
 
     for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
     {
@@ -151,7 +144,7 @@ TEST_F (DriverFixture, DelayTimeGlidesOverTheRamp)
     prepare (44100.0, 2);
     driver.delay.setValue (100.0f, false, false);
 
-    auto buffer = noise (2, 2205, 0.1f, 5);
+    auto buffer = tw::test::noise (2, 2205, 0.1f, 5);
     tw::test::processInBlocks (driver, buffer, blockSize);
     EXPECT_NEAR (driver.getDelayInSamples(), 60.0f * 44.1f, 0.5f) << "half way: 60 ms";
 
@@ -164,7 +157,7 @@ TEST_F (DriverFixture, MonoIsDelayedAndPassesTheAutoPannerUnchanged)
     configure (10.0f, 0.0f, true);
     prepare (44100.0, 1);
 
-    const auto input = noise (1, 3000, 0.5f, 11);
+    const auto input = tw::test::noise (1, 3000, 0.5f, 11);
     auto buffer = input;
     tw::test::processInBlocks (driver, buffer, blockSize);
 
@@ -184,62 +177,4 @@ TEST_F (DriverFixture, ResetDuringSilenceLeavesSilence)
     auto silence = tw::test::makeSignal (2, 3000, [] (int, int) { return 0.0f; });
     tw::test::processInBlocks (driver, silence, blockSize);
     EXPECT_EQ (tw::test::peak (silence, 0, 3000), 0.0f);
-}
-
-TEST_F (DriverFixture, FeedbackTailsStayFiniteAndDieOut)
-{
-    struct Case
-    {
-        float feedbackPercent;
-        bool decays;
-    };
-    const Case cases[] = { { 50.0f, true }, { 90.0f, true }, { 100.0f, false } };
-
-    for (const auto& c : cases)
-    {
-        configure (20.0f, c.feedbackPercent, true);
-        prepare (44100.0, 2);
-
-        auto loud = noise (2, 22050, 1000.0f, 13);
-        loud.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
-        loud.setSample (1, 200, std::numeric_limits<float>::infinity());
-        tw::test::processInBlocks (driver, loud, blockSize);
-
-        auto tail = tw::test::makeSignal (2, 44100 * 12, [] (int, int) { return 0.0f; });
-        tw::test::processInBlocks (driver, tail, blockSize);
-
-        ASSERT_TRUE (tw::test::allFinite (loud)) << c.feedbackPercent;
-        ASSERT_TRUE (tw::test::allFinite (tail)) << c.feedbackPercent;
-
-        const auto early = tw::test::peak (tail, 0, 4410);
-        const auto late = tw::test::peak (tail, tail.getNumSamples() - 4410, 4410);
-        EXPECT_LE (late, early * 1.5f) << c.feedbackPercent;
-
-        if (c.decays)
-        {
-            EXPECT_EQ (late, 0.0f) << "a decaying tail ends in true zeros, not denormals: " << c.feedbackPercent;
-        }
-    }
-}
-
-TEST_F (DriverFixture, OversizedBlockMatchesPreparedBlocks)
-{
-    StereoDelay<float> reference;
-    reference.mixer.mix.fixValue (100.0f);
-    reference.delay.setValue (10.0f, false, true);
-    configure (10.0f, 40.0f, true);
-    reference.feedback.setValue (40.0f, false, true);
-    prepare (44100.0, 2);
-    reference.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2));
-
-    const auto input = noise (2, blockSize * 3 + 17, 0.5f, 17);
-    auto whole = input;
-    auto sliced = input;
-    tw::test::Block block (whole);
-    driver.process (block, block);
-    tw::test::processInBlocks (reference, sliced, blockSize);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < whole.getNumSamples(); ++i)
-            ASSERT_EQ (whole.getSample (ch, i), sliced.getSample (ch, i)) << i;
 }

@@ -2,6 +2,8 @@
 
 #include <qmrk_dsp/qmrk_dsp.h>
 
+#include "AudioTestUtils.h"
+
 #include <functional>
 
 namespace tw::test
@@ -25,6 +27,13 @@ inline juce::AudioBuffer<float> makeSignal (int channels, int samples, const std
     return buffer;
 }
 
+/** Uniform noise between -amplitude and amplitude, the same for the same seed. */
+inline juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed)
+{
+    juce::Random random (seed);
+    return makeSignal (channels, samples, [&] (int, int) { return amplitude * (random.nextFloat() * 2.0f - 1.0f); });
+}
+
 /** Runs a stage in place over the whole buffer in blocks of blockSize samples. */
 template <typename Stage>
 void processInBlocks (Stage& stage, juce::AudioBuffer<float>& buffer, int blockSize)
@@ -35,16 +44,6 @@ void processInBlocks (Stage& stage, juce::AudioBuffer<float>& buffer, int blockS
         Block block = Block (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length));
         stage.process (block, block);
     }
-}
-
-inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (ch, i)))
-                return false;
-
-    return true;
 }
 
 inline float peak (const juce::AudioBuffer<float>& buffer, int start, int length)

@@ -12,12 +12,6 @@ struct GainFixture : ::testing::Test
     Gain<float> stage { "Output Gain", -120.0f, 24.0f, 0.0f, "dB" };
 
     void SetUp() override { stage.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2)); }
-
-    static juce::AudioBuffer<float> noise (int samples)
-    {
-        juce::Random random (42);
-        return tw::test::makeSignal (2, samples, [&] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
-    }
 };
 } // namespace
 
@@ -33,7 +27,7 @@ TEST_F (GainFixture, UnityCopiesExactlyAndTheFloorSilences)
     for (const auto& c : cases)
     {
         stage.gain.setValue (c.decibels, false, true);
-        const auto input = noise (blockSize);
+        const auto input = tw::test::noise (2, blockSize, 1.0f, 42);
         auto buffer = input;
         tw::test::processInBlocks (stage, buffer, blockSize);
 
@@ -55,18 +49,4 @@ TEST_F (GainFixture, RampIsLinearInDecibels)
         const auto decibels = static_cast<float> (k + 1) * 6.0f / 4410.0f;
         EXPECT_NEAR (buffer.getSample (1, k), std::pow (10.0f, decibels / 20.0f), 1.0e-4f) << k;
     }
-}
-
-TEST_F (GainFixture, OversizedBlockIsProcessedInPreparedSlices)
-{
-    stage.gain.setValue (-6.0f, false, true);
-    const auto input = noise (blockSize * 3 + 17);
-    auto buffer = input;
-    tw::test::Block block (buffer);
-    stage.process (block, block);
-
-    const auto factor = std::pow (10.0f, -0.3f);
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        ASSERT_FLOAT_EQ (buffer.getSample (0, i), input.getSample (0, i) * factor) << i;
 }

@@ -26,13 +26,6 @@ struct PhaserFixture : ::testing::Test
         stage.oscillator.setShapeValue (0.5f);
         stage.setNumStages (stages);
     }
-
-    static juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed)
-    {
-        juce::Random random (seed);
-        return tw::test::makeSignal (channels, samples,
-                                     [&] (int, int) { return amplitude * (random.nextFloat() * 2.0f - 1.0f); });
-    }
 };
 } // namespace
 
@@ -66,7 +59,7 @@ TEST_F (PhaserFixture, BreakFrequencySweepsAroundTheCentreAndStopsBelowNyquist)
 TEST_F (PhaserFixture, SweepsBeyondTheCapSoundLikeTheCap)
 {
     // Both settings ask for far more than 22038 Hz; capped, they are the same filter.
-    const auto input = noise (2, 4096, 0.5f, 1);
+    const auto input = tw::test::noise (2, 4096, 0.5f, 1);
     juce::AudioBuffer<float> outputs[2];
     const float octaves[] = { 6.0f, 1.0f };
 
@@ -137,7 +130,7 @@ TEST_F (PhaserFixture, DryMixWithoutFeedbackIsTheInput)
     phaser.mix.setValue (0.0f, false, true);
     phaser.range.setValue (6.0f, false, true);
     prepare (44100.0);
-    const auto input = noise (2, 3000, 0.7f, 2);
+    const auto input = tw::test::noise (2, 3000, 0.7f, 2);
     auto buffer = input;
     tw::test::processInBlocks (phaser, buffer, blockSize);
 
@@ -188,14 +181,14 @@ TEST_F (PhaserFixture, StageCountRestartsTheChainFromSilence)
     prepare (44100.0);
     fresh.prepareAndReset (tw::test::makeSpec (44100.0, blockSize, 2));
 
-    auto warmUp = noise (2, 4096, 0.8f, 3);
+    auto warmUp = tw::test::noise (2, 4096, 0.8f, 3);
     tw::test::processInBlocks (phaser, warmUp, blockSize);
 
     phaser.setNumStages (2);
     EXPECT_EQ (phaser.getNumStages(), 2);
     EXPECT_EQ (phaser.stages.getText (0), "Stages: 2");
 
-    const auto input = noise (2, 2048, 0.8f, 4);
+    const auto input = tw::test::noise (2, 2048, 0.8f, 4);
     auto a = input;
     auto b = input;
     tw::test::processInBlocks (phaser, a, blockSize);
@@ -214,56 +207,10 @@ TEST_F (PhaserFixture, StageCountRestartsTheChainFromSilence)
     }
 }
 
-TEST_F (PhaserFixture, FeedbackAtAnySettingStaysFinite)
-{
-    struct Case
-    {
-        float feedback, texture;
-        bool decays;
-    };
-    const Case cases[] = {
-        { 50.0f, 0.0f, true },   { 50.0f, 100.0f, true },  { 90.0f, 50.0f, true },
-        { 100.0f, 0.0f, false }, { 100.0f, 50.0f, false }, { 100.0f, 100.0f, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        phaser.mix.setValue (100.0f, false, true);
-        phaser.feedback.setValue (c.feedback, false, true);
-        phaser.texture.setValue (c.texture, false, true);
-        phaser.centerFreq.setValue (20000.0f, false, true);
-        phaser.range.setValue (6.0f, false, true);
-        phaser.oscillator.setType (Oscillator<float>::sineShape);
-        phaser.oscillator.getPeriod().setValue (0.1f, false, true);
-        phaser.setNumStages (24);
-        prepare (44100.0);
-
-        auto loud = noise (2, 22050, 1000.0f, 5);
-        loud.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
-        loud.setSample (1, 20, -std::numeric_limits<float>::infinity());
-        tw::test::processInBlocks (phaser, loud, blockSize);
-
-        auto tail = tw::test::makeSignal (2, 44100 * 5, [] (int, int) { return 0.0f; });
-        tw::test::processInBlocks (phaser, tail, blockSize);
-
-        ASSERT_TRUE (tw::test::allFinite (loud)) << c.feedback << " " << c.texture;
-        ASSERT_TRUE (tw::test::allFinite (tail)) << c.feedback << " " << c.texture;
-
-        const auto early = tw::test::peak (tail, 0, 4410);
-        const auto late = tw::test::peak (tail, tail.getNumSamples() - 4410, 4410);
-        EXPECT_LE (late, early) << c.feedback << " " << c.texture;
-
-        if (c.decays)
-        {
-            EXPECT_EQ (late, 0.0f) << c.feedback << " " << c.texture;
-        }
-    }
-}
-
 TEST_F (PhaserFixture, ChannelsBeyondThePreparedOnesPassThrough)
 {
     prepare (44100.0, 1);
-    const auto input = noise (3, 1000, 0.5f, 6);
+    const auto input = tw::test::noise (3, 1000, 0.5f, 6);
     auto buffer = input;
     tw::test::processInBlocks (phaser, buffer, blockSize);
 

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "Palette.h"
 
 #include <map>
 
@@ -208,7 +209,7 @@ TEST_F (LabelLayer, DisabledKnobsAreDrawnDimmed)
     const auto probe = centre.translated (0, 8);
     const auto lit = before.getPixelAt (probe.x, probe.y);
     const auto dim = after.getPixelAt (probe.x, probe.y);
-    EXPECT_EQ (lit, juce::Colour (0xffff8c00));
+    EXPECT_EQ (lit, tw::test::palette::accent);
     EXPECT_LT (dim.getBrightness(), lit.getBrightness());
 }
 

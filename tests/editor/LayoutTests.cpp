@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "Palette.h"
 
 using namespace tw::test;
 
@@ -7,8 +8,7 @@ namespace
 using Layout = EditorFixture;
 using R = juce::Rectangle<int>;
 
-const juce::Colour outline (0xff00ced1);
-const juce::Colour black (0xff000000);
+using namespace tw::test::palette;
 
 /** Mostly covered by the outline colour (antialiased edges lose a little). */
 bool isOutline (juce::Colour c)

@@ -7,75 +7,22 @@ namespace
 {
 using Manager = qmrk_gui::PresetManager;
 
-struct ExpectedCategory
+/** The library the design table describes, through the generator's own reading of it: the
+    categories in registration order, each with the indices of its presets in designs. */
+struct DesignedLibrary
 {
-    const char* name;
-    std::vector<const char*> presets;
-    std::vector<const char*> subcategories;
+    std::vector<presetgen::PresetDesign> designs;
+    std::vector<presetgen::CategoryEntry> categories;
 };
 
-/** The product's factory library: categories in registration order with their presets. */
-const std::vector<ExpectedCategory>& expectedLibrary()
+DesignedLibrary designedLibrary()
 {
-    static const std::vector<ExpectedCategory> library {
-        { "Guitar//Clean//Modulation",
-          { "Cowboy bebop", "Down the well", "Johnny crypto", "Mertz machine", "Valkaries" },
-          {} },
-        { "Guitar//Clean//Time-based",
-          { "Dont call it delay", "Flight of dragons", "Ottobar", "Pulsars", "Resonators" },
-          {} },
-        { "Guitar//Clean", {}, { "Guitar//Clean//Modulation", "Guitar//Clean//Time-based" } },
-        { "Guitar//Lead//Modulation",
-          { "Amazing race", "Doctor what", "El ofi", "Jimmy couldnt come", "Wizard of Waukesha" },
-          {} },
-        { "Guitar//Lead//Time-based",
-          { "Cutting room floor", "Dawn treader", "Fountain of youth", "Just falling asleep", "Meditation" },
-          {} },
-        { "Guitar//Lead", {}, { "Guitar//Lead//Modulation", "Guitar//Lead//Time-based" } },
-        { "Guitar//Chords", { "Extremely organ", "Flying partner", "Low fai", "Many tracked", "Wet" }, {} },
-        { "Guitar//Heavy", { "Bright lamp", "High on cbd", "Jiggle saw", "Ricochet", "Surrealization" }, {} },
-        { "Guitar", {}, { "Guitar//Clean", "Guitar//Lead", "Guitar//Chords", "Guitar//Heavy" } },
-        { "Drums//Full Kit//Modulation", { "Drumhead what", "Loaf Eye", "Long shot", "Lotta goin on" }, {} },
-        { "Drums//Full Kit//Time-based", { "Funky horror", "Syncophant", "Time lump", "Unplug the kit" }, {} },
-        { "Drums//Full Kit", {}, { "Drums//Full Kit//Modulation", "Drums//Full Kit//Time-based" } },
-        { "Drums//Hi-Hats", { "Hi hat enhancer", "Rained on", "Raygun", "Sputter" }, {} },
-        { "Drums", {}, { "Drums//Full Kit", "Drums//Hi-Hats" } },
-        { "Reverb//Horror", { "Bad realization", "Howl", "Suspense", "Underneath everything", "Windy night" }, {} },
-        { "Reverb", { "Monks on line 1", "Organ echo", "Simply electric", "Sirens", "Streams" }, { "Reverb//Horror" } },
-        { "Delay//Clean", { "Cuts deep", "Delay delayed", "Flangish", "Someone there" }, {} },
-        { "Delay//Modulation", { "Breakup", "Elvira", "Mysterio", "Pax romana" }, {} },
-        { "Delay", {}, { "Delay//Clean", "Delay//Modulation" } },
-        { "Synth//Lead//Modulation",
-          { "Conflict of interest", "Lau feigh", "Let in the draft", "Plucker up", "Kind regards" },
-          {} },
-        { "Synth//Lead//Time-based",
-          { "Especially pretty", "Guanajuato", "Parquet lead", "Secret world", "Trickler" },
-          {} },
-        { "Synth//Lead", {}, { "Synth//Lead//Modulation", "Synth//Lead//Time-based" } },
-        { "Synth//Pad and Ambient",
-          { "3am lab", "Alien grasslands", "Blair witch", "Screamin memes", "Second temple" },
-          {} },
-        { "Synth", {}, { "Synth//Lead", "Synth//Pad and Ambient" } },
-        { "Vocals//Enhancing", { "Body double", "Buzzcocks", "It slaps", "Phonebook" }, {} },
-        { "Vocals//Creative", { "Celtic voice", "Goblin sister", "Metal room", "Singing with ghosts" }, {} },
-        { "Vocals", {}, { "Vocals//Enhancing", "Vocals//Creative" } },
-        { "Bass", { "Inharmonic", "Shiner", "Space bass", "Suprise its overtones", "Train underwater" }, {} },
-        { "Misc//Lifelike", { "Aviary", "Rainstick", "Televators", "Whistler" }, {} },
-        { "Misc//WEIRD", { "Dont bare with me", "Harsh as possible", "Space song", "Trash compactor" }, {} },
-        { "Misc",
-          { "Bon voyage", "Slow dream", "Long drive to hell", "Wika wika" },
-          { "Misc//Lifelike", "Misc//WEIRD" } },
-        { "Root", { "Default", "Low" }, { "Guitar", "Drums", "Reverb", "Delay", "Synth", "Vocals", "Bass", "Misc" } },
-    };
+    DesignedLibrary library;
+    library.designs = tw::test::loadDesigns();
+    juce::StringArray errors;
+    library.categories = presetgen::buildLibrary (library.designs, errors);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
     return library;
-}
-
-juce::StringArray toStringArray (const std::vector<const char*>& texts)
-{
-    juce::StringArray result;
-    for (const auto* text : texts)
-        result.add (text);
-    return result;
 }
 
 } // namespace
@@ -84,21 +31,24 @@ juce::StringArray toStringArray (const std::vector<const char*>& texts)
 TEST (FactoryLibrary, TableMatchesTheProductsLibrary)
 {
     const auto& library = FactoryLibrary::get();
-    const auto& expected = expectedLibrary();
-    ASSERT_EQ (library.size(), expected.size());
+    const auto expected = designedLibrary();
+    ASSERT_EQ (expected.designs.size(), 102u);
+    ASSERT_EQ (library.size(), expected.categories.size());
 
     for (size_t i = 0; i < library.size(); ++i)
     {
-        SCOPED_TRACE (expected[i].name);
-        EXPECT_EQ (library[i].name, expected[i].name);
-        EXPECT_EQ (library[i].subcategories, toStringArray (expected[i].subcategories));
+        const auto& category = expected.categories[i];
+        SCOPED_TRACE (category.name.toStdString());
+        EXPECT_EQ (library[i].name, category.name);
+        EXPECT_EQ (library[i].subcategories, category.subcategories);
+        EXPECT_EQ (library[i].isRoot, category.isRoot);
         EXPECT_EQ (library[i].isRoot, i + 1 == library.size());
-        ASSERT_EQ (library[i].presets.size(), expected[i].presets.size());
+        ASSERT_EQ (library[i].presets.size(), category.presets.size());
 
         for (size_t j = 0; j < library[i].presets.size(); ++j)
         {
             const auto& preset = library[i].presets[j];
-            EXPECT_EQ (preset.name, expected[i].presets[j]);
+            EXPECT_EQ (preset.name, expected.designs[static_cast<size_t> (category.presets[j])].name);
             EXPECT_EQ (preset.isDefault, preset.name == "Default");
             EXPECT_NE (preset.data, nullptr);
             EXPECT_GT (preset.sizeInBytes, 0);
@@ -134,14 +84,16 @@ TEST (FactoryLibrary, ProcessorRegistersThePresetsWithConsecutiveIds)
     PluginProcessor processor;
     auto& manager = processor.getPresetManager();
 
-    std::vector<const char*> names;
-    for (const auto& category : expectedLibrary())
-        names.insert (names.end(), category.presets.begin(), category.presets.end());
-    ASSERT_EQ (names.size(), 102u);
+    const auto expected = designedLibrary();
+    juce::StringArray names;
+    for (const auto& category : expected.categories)
+        for (const auto index : category.presets)
+            names.add (expected.designs[static_cast<size_t> (index)].name);
+    ASSERT_EQ (names.size(), 102);
 
-    for (size_t i = 0; i < names.size(); ++i)
+    for (int i = 0; i < names.size(); ++i)
     {
-        const auto* preset = manager.getFactoryPreset (Manager::firstPresetId + static_cast<int> (i));
+        const auto* preset = manager.getFactoryPreset (Manager::firstPresetId + i);
         ASSERT_NE (preset, nullptr) << names[i];
         EXPECT_EQ (preset->name, names[i]);
     }
@@ -211,13 +163,8 @@ TEST (FactoryLibrary, EveryPresetSoundsAndStaysWithinTwelveDecibelsOfTheInput)
         auto processor = tw::test::makeProcessor (*entry.preset);
         const auto output = tw::test::renderThrough (*processor, input);
 
-        auto finite = true;
-        for (int ch = 0; ch < output.getNumChannels(); ++ch)
-            for (int i = 0; i < output.getNumSamples(); ++i)
-                finite = finite && std::isfinite (output.getSample (ch, i));
-
         const auto ratio = output.getMagnitude (0, output.getNumSamples()) / inputPeak;
-        EXPECT_TRUE (finite);
+        EXPECT_TRUE (tw::test::allFinite (output));
         EXPECT_GT (ratio, minRatio) << "silent";
         EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 1.0e-3f) << "silent";
         EXPECT_LE (ratio, maxRatio) << juce::Decibels::gainToDecibels (ratio) << " dB above the input peak";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <AudioTestUtils.h>
 #include <FactoryPresetGenerator.h>
 #include <TestHelpers.h>
 #include <gtest/gtest.h>

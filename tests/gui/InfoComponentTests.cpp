@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "Palette.h"
 
 namespace
 {
@@ -34,10 +35,10 @@ TEST_F (InfoPanel, ShowsTheVersionAndLaysOutItsParts)
 TEST_F (InfoPanel, PaintsABlackPanelWithAThickFrame)
 {
     const auto image = tw::test::snapshot (info);
-    const juce::Colour outline (0xff00ced1);
+    using namespace tw::test::palette;
     EXPECT_EQ (image.getPixelAt (230, 0), outline);
     EXPECT_EQ (image.getPixelAt (230, 2), outline);
-    EXPECT_EQ (image.getPixelAt (230, 3), juce::Colour (0xff000000));
+    EXPECT_EQ (image.getPixelAt (230, 3), black);
     EXPECT_EQ (image.getPixelAt (459, 20), outline);
     EXPECT_EQ (image.getPixelAt (300, 101), outline);
 }

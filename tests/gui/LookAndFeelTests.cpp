@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "Palette.h"
 
 using tw::test::countPixels;
 using tw::test::hex;
@@ -6,10 +7,8 @@ using tw::test::paintToImage;
 
 namespace
 {
-const juce::Colour accent { 0xffff8c00 };
-const juce::Colour outline { 0xff00ced1 };
-const juce::Colour black { 0xff000000 };
-const juce::Colour almond { 0xffffebcd };
+using namespace tw::test::palette;
+
 const juce::Colour clear { 0x00000000 };
 
 juce::Image renderText (const juce::String& text, const juce::Font& font)
@@ -100,10 +99,10 @@ TEST (EditorFonts, FallBackToTheDefaultFaceForUnusableData)
 //==============================================================================
 TEST (DerivedColours, MatchTheTruncatedChannelArithmetic)
 {
-    EXPECT_EQ (hex (qmrk_gui::hoverShade (outline)), hex (juce::Colour (0xff009395)));
-    EXPECT_EQ (hex (qmrk_gui::pressedShade (outline)), hex (juce::Colour (0xff00595a)));
-    EXPECT_EQ (hex (qmrk_gui::dimmed (outline)), hex (juce::Colour (0x9900ced1)));
-    EXPECT_EQ (hex (qmrk_gui::dimmed (accent)), hex (juce::Colour (0x99ff8c00)));
+    EXPECT_EQ (hex (qmrk_gui::hoverShade (outline)), hex (outlineHover));
+    EXPECT_EQ (hex (qmrk_gui::pressedShade (outline)), hex (outlinePressed));
+    EXPECT_EQ (hex (qmrk_gui::dimmed (outline)), hex (outlineDimmed));
+    EXPECT_EQ (hex (qmrk_gui::dimmed (accent)), hex (accentDimmed));
 }
 
 TEST (TrianglePaths, HaveTheirApexAndBaseWhereAsked)

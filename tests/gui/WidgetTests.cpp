@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "Palette.h"
 
 using tw::test::countPixels;
 using tw::test::hex;
@@ -6,10 +7,7 @@ using tw::test::paintToImage;
 
 namespace
 {
-const juce::Colour accent { 0xffff8c00 };
-const juce::Colour outline { 0xff00ced1 };
-const juce::Colour black { 0xff000000 };
-const juce::Colour almond { 0xffffebcd };
+using namespace tw::test::palette;
 
 struct Icon
 {
@@ -194,17 +192,17 @@ TEST_F (Widgets, IconButtonRecoloursItsIconPerState)
     struct Case
     {
         juce::Drawable* image;
-        juce::uint32 expected;
+        juce::Colour expected;
     };
 
-    for (const auto& c : { Case { button.getNormalImage(), 0xff00ced1 }, Case { button.getOverImage(), 0xff009395 },
-                           Case { button.getDownImage(), 0xff00595a } })
+    for (const auto& c : { Case { button.getNormalImage(), outline }, Case { button.getOverImage(), outlineHover },
+                           Case { button.getDownImage(), outlinePressed } })
     {
         ASSERT_NE (c.image, nullptr);
         juce::Array<juce::Colour> colours;
         collectColours (*c.image, colours);
         ASSERT_EQ (colours.size(), 1);
-        EXPECT_EQ (hex (colours[0]), hex (juce::Colour (c.expected)));
+        EXPECT_EQ (hex (colours[0]), hex (c.expected));
     }
 
     // What the button paints: the centre of the asterisk, where all three bars cross.

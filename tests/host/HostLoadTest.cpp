@@ -14,6 +14,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <FactoryPresetGenerator.h>
 
 #include "FactoryLibrary.h"
+#include "AudioTestUtils.h"
 #include "ModelTree.h"
 #include "PluginProcessor.h"
 
@@ -21,6 +22,8 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
+using tw::test::layoutOf;
+
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
@@ -89,14 +92,6 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
         if (p->getName (64) == name)
             return p;
     return nullptr;
-}
-
-juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (in);
-    layout.outputBuses.add (out);
-    return layout;
 }
 } // namespace
 
@@ -331,11 +326,7 @@ TEST_P (HostedPlugin, DelaysAClickOnTheFullyWetPath)
     auto runBlock = [&]
     {
         instance->processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                if (!std::isfinite (buffer.getSample (ch, i)))
-                    return false;
-        return true;
+        return tw::test::allFinite (buffer);
     };
 
     // A host hands the change over with the next block and the mix then ramps: silence carries

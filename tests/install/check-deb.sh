@@ -51,11 +51,12 @@ owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root" "$source_dir" "$product" "$vst3_bundle" "$lv2_bundle"
 
-# The package that holds the library the dynamic loader finds for a soname.
-libc_tag=$(ldconfig -p | awk '$1 == "libc.so.6" { print $2; exit }')
+# The package that holds the library the dynamic loader finds for a soname. awk reads the whole
+# cache: one that left early would end ldconfig by SIGPIPE, which pipefail turns into a silent exit.
+libc_tag=$(ldconfig -p | awk '$1 == "libc.so.6" && !found { print $2; found = 1 }')
 package_of() {
     local soname="$1" path real candidate
-    path=$(ldconfig -p | awk -v s="$soname" -v t="$libc_tag" '$1 == s && $2 == t { print $NF; exit }')
+    path=$(ldconfig -p | awk -v s="$soname" -v t="$libc_tag" '$1 == s && $2 == t && !found { print $NF; found = 1 }')
     [ -n "$path" ] || fail "no $soname on this machine to find its package"
     real=$(readlink -f "$path")
     for candidate in "$path" "$real" "${real#/usr}" "/usr$path"; do

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AudioTestUtils.h"
 #include "PluginProcessor.h"
 #include "TestHelpers.h"
 
@@ -12,7 +13,5 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double
 
 /** Processes the whole buffer in blocks of blockSize. */
 void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize);
-
-[[nodiscard]] bool allFinite (const juce::AudioBuffer<float>& buffer);
 
 } // namespace tw::test

@@ -1,3 +1,4 @@
+#include "OversizedBlockSuite.h"
 #include "ProcessorFixtures.h"
 #include "ProcessorInspector.h"
 
@@ -5,29 +6,48 @@ using namespace tw::test;
 
 namespace
 {
-juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (in);
-    layout.outputBuses.add (out);
-    return layout;
-}
-
-float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float diff = 0.0f;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            diff = juce::jmax (diff, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-    return diff;
-}
-
 class ProcessorTest : public ::testing::Test
 {
 protected:
     IsolatedHome home;
 };
 } // namespace
+
+namespace oversized
+{
+// Host blocks larger than announced, cut at other places than the reference's blocks (1000 is
+// 25 x 40): the stage ramps advance per sample, so only float rounding may differ.
+struct Processor
+{
+    using Target = PluginProcessor;
+    static constexpr int preparedBlock = 64;
+    static constexpr int oversizedBlock = 1000;
+    static constexpr int referenceBlock = 40;
+    static constexpr float tolerance = 1.0e-4f;
+
+    static std::unique_ptr<PluginProcessor> make()
+    {
+        auto processor = std::make_unique<PluginProcessor>();
+        processor->setRateAndBufferSizeDetails (44100.0, preparedBlock);
+        processor->prepareToPlay (44100.0, preparedBlock);
+        return processor;
+    }
+
+    static juce::AudioBuffer<float> input() { return makeTestSignal (2, 4096, 44100.0); }
+
+    static void process (PluginProcessor& processor, juce::AudioBuffer<float>& section)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (section, midi);
+    }
+};
+} // namespace oversized
+
+namespace tw::test
+{
+using ProcessorSubjects = ::testing::Types<oversized::Processor>;
+INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, ProcessorSubjects, TypeIndexNames);
+} // namespace tw::test
 
 TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoAndStereoLayouts)
 {
@@ -185,26 +205,7 @@ TEST_F (ProcessorTest, PassesAudioThroughBeforeTheFirstPrepare)
     const auto input = buffer;
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    EXPECT_EQ (maxAbsDifference (buffer, input), 0.0f);
-}
-
-TEST_F (ProcessorTest, OversizedHostBlocksSoundLikePreparedSizedBlocks)
-{
-    PluginProcessor chunked, reference;
-    for (auto* p : { &chunked, &reference })
-    {
-        p->setRateAndBufferSizeDetails (44100.0, 64);
-        p->prepareToPlay (44100.0, 64);
-    }
-
-    auto big = makeTestSignal (2, 4096, 44100.0);
-    auto small = big;
-    processInBlocks (chunked, big, 1000);   // larger than announced
-    processInBlocks (reference, small, 40); // 1000 = 25 x 40, so chunk boundaries differ
-
-    ASSERT_TRUE (allFinite (big));
-    // The stage ramps advance per sample, so only float rounding may differ.
-    EXPECT_LT (maxAbsDifference (big, small), 1.0e-4f);
+    EXPECT_EQ (maxDifference (buffer, input), 0.0f);
 }
 
 TEST_F (ProcessorTest, FirstBypassedBlockAfterProcessingResetsEveryStage)
@@ -221,14 +222,14 @@ TEST_F (ProcessorTest, FirstBypassedBlockAfterProcessingResetsEveryStage)
     const auto untouched = bypassed;
     used.processBlockBypassed (bypassed, midi);
     used.processBlockBypassed (bypassed, midi);
-    EXPECT_EQ (maxAbsDifference (bypassed, untouched), 0.0f);
+    EXPECT_EQ (maxDifference (bypassed, untouched), 0.0f);
 
     // After the reset the effect starts from silence, like a fresh instance.
     auto a = makeTestSignal (2, 2048, 44100.0);
     auto b = a;
     processInBlocks (used, a, 512);
     processInBlocks (fresh, b, 512);
-    EXPECT_LT (maxAbsDifference (a, b), 1.0e-5f);
+    EXPECT_LT (maxDifference (a, b), 1.0e-5f);
 }
 
 TEST_F (ProcessorTest, LowCutSitsAt110HzAtEveryRate)

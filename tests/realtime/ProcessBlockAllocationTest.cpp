@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AllocationCounter.h"
+#include "AudioTestUtils.h"
 #include "PluginProcessor.h"
 #include "TestHelpers.h"
 
@@ -23,15 +24,6 @@ void PrintTo (const Case& c, std::ostream* os)
     *os << c.sampleRate << " Hz, " << c.numChannels << " channel(s)";
 }
 
-juce::AudioProcessor::BusesLayout layoutFor (int numChannels)
-{
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    return layout;
-}
-
 class ProcessBlockAllocation : public ::testing::TestWithParam<Case>
 {
 protected:
@@ -46,7 +38,8 @@ TEST_P (ProcessBlockAllocation, ProcessingAndAutomationAllocateNothing)
     const auto numChannels = GetParam().numChannels;
 
     PluginProcessor processor;
-    ASSERT_TRUE (processor.setBusesLayout (layoutFor (numChannels)));
+    const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    ASSERT_TRUE (processor.setBusesLayout (tw::test::layoutOf (channelSet, channelSet)));
     processor.prepareToPlay (sampleRate, maxBlock);
 
     // Worst case for the chain: both choruses, most phaser stages, feedback everywhere.

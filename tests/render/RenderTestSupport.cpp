@@ -142,18 +142,6 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double
     return buffer;
 }
 
-float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return std::numeric_limits<float>::infinity();
-
-    float difference = 0.0f;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            difference = juce::jmax (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-    return difference;
-}
-
 juce::StringArray listFolder (const juce::File& folder)
 {
     juce::StringArray names;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioTestUtils.h"
 #include "Renderer.h"
 #include "TestHelpers.h"
 
@@ -45,8 +46,7 @@ void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer,
 /** Decaying tone bursts with a different pitch on every channel, peaks below 0.5. */
 [[nodiscard]] juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate);
 
-/** Largest absolute sample difference; infinity when the shapes differ. */
-[[nodiscard]] float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+using ::tw::test::maxDifference;
 
 /** Every file in the folder, hidden ones included, as sorted names. */
 [[nodiscard]] juce::StringArray listFolder (const juce::File& folder);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AudioTestUtils.h"
 #include "PluginProcessor.h"
 #include "TestHelpers.h"
 
@@ -71,15 +72,6 @@ private:
     std::atomic<int> running { 0 };
     std::vector<std::thread> threads;
 };
-
-bool allFinite (const juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            if (!std::isfinite (buffer.getSample (ch, i)))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
@@ -130,7 +122,7 @@ TEST (ConcurrencyStress, AudioAutomationAndMessageThreadWorkTogether)
                     processor.processBlock (view, midi);
                 }
 
-                if (!allFinite (view, numSamples))
+                if (!tw::test::allFinite (view))
                     nonFinite = true;
                 ++blocksProcessed;
             }
