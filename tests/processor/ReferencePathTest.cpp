@@ -377,6 +377,9 @@ struct PathCase
     double rate;
     int blockSize;
     Input input;
+
+    // Test listings show the name, not the bytes.
+    friend void PrintTo (const PathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::vector<Change> worstSettings {

@@ -78,6 +78,9 @@ struct TailCase
     const char* name;
     std::vector<Setting> settings;
     double atLeastSeconds; // what the design's loop gains alone demand
+
+    // Test listings show the name, not the bytes.
+    friend void PrintTo (const TailCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::vector<Setting> quietOtherwise { { "Mix", 1.0f },       { "OutputGain", 0.5f }, { "DriverFeedback", 0.0f },
