@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,8 +17,11 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace tw::test
 {
 TempFolder::TempFolder()
+    // The process id keeps test binaries that CTest runs side by side out of each other's folders:
+    // a name is only free of clashes within one process.
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tanglewave-test", {}, false))
+                  .getNonexistentChildFile ("tanglewave-test-" + juce::String (static_cast<int> (getpid())) + "-", {},
+                                            false))
 {
     folder.createDirectory();
 }

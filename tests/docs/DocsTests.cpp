@@ -62,7 +62,7 @@ TEST (GeneratedDocuments, TheGeneratorRerunGivesTheCommittedFiles)
 struct RegionCase
 {
     const char* what;
-    const char* document;
+    juce::String document;
     std::vector<docgen::Region> regions;
     bool ok;
 };
@@ -74,15 +74,15 @@ TEST (GeneratedDocuments, RegionsAreFilledBetweenTheirMarkersAndMismatchesAreRef
     const auto oneRegion = juce::String ("Before\n<!-- BEGIN GENERATED a -->\nold text\n") + end ("a") + "\nAfter\n";
 
     const std::vector<RegionCase> cases {
-        { "one region", oneRegion.toRawUTF8(), { { "a", "new" } }, true },
+        { "one region", oneRegion, { { "a", "new" } }, true },
         { "no end marker", "x\n<!-- BEGIN GENERATED a -->\nold\n", { { "a", "new" } }, false },
         { "end marker of another region",
           "<!-- BEGIN GENERATED a -->\n<!-- END GENERATED b -->\n",
           { { "a", "new" } },
           false },
-        { "a region nothing generates", oneRegion.toRawUTF8(), {}, false },
-        { "a generated region the document lacks", oneRegion.toRawUTF8(), { { "a", "new" }, { "b", "more" } }, false },
-        { "the same region twice", (oneRegion + oneRegion).toRawUTF8(), { { "a", "new" } }, false },
+        { "a region nothing generates", oneRegion, {}, false },
+        { "a generated region the document lacks", oneRegion, { { "a", "new" }, { "b", "more" } }, false },
+        { "the same region twice", oneRegion + oneRegion, { { "a", "new" } }, false },
     };
 
     for (const auto& c : cases)

@@ -42,7 +42,8 @@ void Oscillator<SampleType>::setType (int newType)
 {
     typeArg.setValue (static_cast<SampleType> (newType), false, true);
 
-    const std::lock_guard<std::mutex> changing (shapeChange);
+    // No lock: host automation changes the shape on the audio thread too. Two changes at once can
+    // only differ in which value carries over; the shape stored last wins, with its argument ready.
     auto* current = shapeArgFor (type.load());
 
     if (auto* next = shapeArgFor (newType))
@@ -62,8 +63,6 @@ void Oscillator<SampleType>::setType (int newType)
 template <typename SampleType>
 void Oscillator<SampleType>::setShapeValue (SampleType v)
 {
-    const std::lock_guard<std::mutex> changing (shapeChange);
-
     if (auto* arg = shapeArgFor (type.load()))
         arg->setValue (v, false, true);
 }

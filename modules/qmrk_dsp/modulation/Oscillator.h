@@ -125,8 +125,6 @@ private:
     std::array<std::unique_ptr<Arg<SampleType>>, numShapes> shapeArgs;
     std::array<SampleType, numShapes> shapeInitials {};
     SampleType phase = SampleType();
-    // Serialises shape changes among the threads that make them; rendering never takes it.
-    std::mutex shapeChange;
     std::vector<SampleType> periods, phasesL, phasesR, minimums, maximums, positions;
 
     // At most one shape argument exists at a time: one value per sample.
