@@ -88,7 +88,6 @@ private:
     std::atomic<qmrk_gui::LabelUpdater*> labelUpdater { nullptr };
     juce::AudioBuffer<float> workBuffer;
 
-private:
     // The stages. Only the processor drives them; the editor reads the parameter model, and tests
     // look inside through a ProcessorInspector of their own.
     friend struct ProcessorInspector;
