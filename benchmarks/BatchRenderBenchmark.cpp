@@ -100,13 +100,3 @@ void batchRender (benchmark::State& state)
 
 // Wall-clock time: the work runs on the renderer's threads, not the calling one.
 BENCHMARK (batchRender)->ArgName ("jobs")->Arg (1)->Arg (2)->Iterations (3)->UseRealTime()->Unit (benchmark::kSecond);
-
-int main (int argc, char** argv)
-{
-    const tw::bench::ScopedTemporaryHome home;
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

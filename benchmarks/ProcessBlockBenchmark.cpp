@@ -46,13 +46,3 @@ void arguments (benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE (processBlockBenchmark, default_preset, tw::bench::Case::defaultPreset)->Apply (arguments);
 BENCHMARK_CAPTURE (processBlockBenchmark, worst_case, tw::bench::Case::worstCase)->Apply (arguments);
-
-int main (int argc, char** argv)
-{
-    const tw::bench::ScopedTemporaryHome home;
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the given Debian packages that are not installed yet (as scripts/setup.sh does); safe to
-# run again. Usage: scripts/install-missing.sh PACKAGE...
+# Installs the given Debian packages that are not installed yet; safe to run again.
+# Usage: scripts/install-missing.sh PACKAGE...
 set -euo pipefail
 
 missing=()

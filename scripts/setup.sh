@@ -23,24 +23,11 @@ for arg in "$@"; do
     esac
 done
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
 # Node.js may come from elsewhere than Debian (its own npm included); only a missing one is installed.
 if ! command -v npm >/dev/null 2>&1; then
-    missing+=(nodejs npm)
+    packages+=(nodejs npm)
 fi
-
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-missing.sh "${packages[@]}"
 
 fonts=(node_modules/@expo-google-fonts/courier-prime/700Bold/CourierPrime_700Bold.ttf
        node_modules/@expo-google-fonts/source-code-pro/700Bold/SourceCodePro_700Bold.ttf)

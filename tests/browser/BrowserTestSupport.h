@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../presets/PresetTestSupport.h"
+#include "MenuOutline.h"
 
 #include <algorithm>
 #include <functional>
@@ -42,33 +43,6 @@ protected:
         pending = std::move (onResult);
     }
 };
-
-/** One line per menu entry: "[Header]", "---", "Submenu >" with its entries indented, "id Text". */
-inline std::vector<std::string> outline (const juce::PopupMenu& menu, const std::string& indent = {})
-{
-    std::vector<std::string> lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-
-        if (item.isSeparator)
-            lines.push_back (indent + "---");
-        else if (item.isSectionHeader)
-            lines.push_back (indent + "[" + item.text.toStdString() + "]");
-        else if (item.subMenu != nullptr)
-        {
-            lines.push_back (indent + item.text.toStdString() + " >");
-
-            for (auto& line : outline (*item.subMenu, indent + "  "))
-                lines.push_back (std::move (line));
-        }
-        else
-            lines.push_back (indent + std::to_string (item.itemID) + " " + item.text.toStdString());
-    }
-
-    return lines;
-}
 
 /** A factory library shaped like the product's, small enough to spell out in tests. */
 struct BrowserLibrary

@@ -340,14 +340,15 @@ TEST_F (BrowserTest, ZoomSubmenuFollowsItsControlAndLeavesEverythingElseAlone)
     };
 
     // Right after "Show Info", ids far below every command and preset id.
-    EXPECT_EQ (menu(), withZoom ({ "  -1100 100%", "  -1125 125%", "  -1150 150%", "  -1200 200%" }));
+    EXPECT_EQ (menu(), withZoom ({ "  -1100 100%", "  -1125 125% (ticked)", "  -1150 150%", "  -1200 200%" }));
     EXPECT_EQ (tickedIds (*browser->getRootMenu()), std::vector<int> { -1125 });
 
     // Another screen, another level: the submenu follows, the user folder "Zoom" stays as it was.
     zoom.offered = { 100, 125, 150, 200, 250 };
     zoom.current = 250;
     browser->refreshZoomMenu();
-    EXPECT_EQ (menu(), withZoom ({ "  -1100 100%", "  -1125 125%", "  -1150 150%", "  -1200 200%", "  -1250 250%" }));
+    EXPECT_EQ (menu(),
+               withZoom ({ "  -1100 100%", "  -1125 125%", "  -1150 150%", "  -1200 200%", "  -1250 250% (ticked)" }));
     EXPECT_EQ (tickedIds (*browser->getRootMenu()), std::vector<int> { -1250 });
 
     // Choosing an item runs its own action once the menu has gone; the menu reports no result,

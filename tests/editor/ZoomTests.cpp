@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "MenuOutline.h"
 
 #include <algorithm>
 #include <functional>
@@ -55,38 +56,6 @@ bool writeText (const juce::File& file, const juce::MemoryBlock& bytes)
 juce::MemoryBlock bytesOf (const std::string& text)
 {
     return juce::MemoryBlock (text.data(), text.size());
-}
-
-/** One line per menu entry of the part above "Factory Presets:", as "id Text", "Sub >",
-    "[Header]" or "---", a submenu's entries indented, with " (ticked)" on ticked items. */
-std::vector<std::string> optionsOutline (const juce::PopupMenu& menu, const std::string& indent = {})
-{
-    std::vector<std::string> lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        const auto tick = item.isTicked ? std::string (" (ticked)") : std::string();
-
-        if (item.isSectionHeader && item.text == "Factory Presets:")
-            break;
-
-        if (item.isSeparator)
-            lines.push_back (indent + "---");
-        else if (item.isSectionHeader)
-            lines.push_back (indent + "[" + item.text.toStdString() + "]");
-        else if (item.subMenu != nullptr)
-        {
-            lines.push_back (indent + item.text.toStdString() + " >");
-
-            for (auto& line : optionsOutline (*item.subMenu, indent + "  "))
-                lines.push_back (std::move (line));
-        }
-        else
-            lines.push_back (indent + std::to_string (item.itemID) + " " + item.text.toStdString() + tick);
-    }
-
-    return lines;
 }
 
 class Zoom : public EditorFixture
@@ -557,7 +526,7 @@ TEST_F (Zoom, TheMenuAddsZoomAfterTheOptionsAndKeepsEveryOtherItem)
                             (level == 125 ? " (ticked)" : ""));
 
     expected.push_back ("---");
-    EXPECT_EQ (optionsOutline (*browser().getRootMenu()), expected);
+    EXPECT_EQ (outline (*browser().getRootMenu(), "Factory Presets:"), expected);
 
     // Every id in the whole menu is unique, and none of the zoom items' ids is a preset's.
     std::vector<int> ids;
