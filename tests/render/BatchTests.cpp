@@ -158,11 +158,16 @@ TEST_F (BatchTest, AFolderNoOneMayWriteInFailsEveryFileByName)
     const juce::Array<juce::File> files { addInput ("a.wav", 0), addInput ("b.flac", 1) };
     const auto result = runBatch ({ "--tail", "0" }, files, juce::File ("/proc"));
     EXPECT_EQ (result.exitCode, exitFailure);
-    EXPECT_EQ (result.err, "tanglewave-render: cannot write '/proc/a.wav': cannot create a file in '/proc' (No such "
-                           "file or directory)\n"
-                           "tanglewave-render: cannot write '/proc/b.flac': cannot create a file in '/proc' (No such "
-                           "file or directory)\n"
-                           "tanglewave-render: 2 of 2 files failed\n");
+    // The files fail on parallel jobs, so in either order; the count comes last.
+    auto lines = juce::StringArray::fromLines (juce::String (result.err).trimEnd());
+    ASSERT_EQ (lines.size(), 3) << result.err;
+    EXPECT_EQ (lines[2], "tanglewave-render: 2 of 2 files failed");
+    lines.removeRange (2, 1);
+    lines.sort (false);
+    EXPECT_EQ (lines, juce::StringArray ({ "tanglewave-render: cannot write '/proc/a.wav': cannot create a file in "
+                                           "'/proc' (No such file or directory)",
+                                           "tanglewave-render: cannot write '/proc/b.flac': cannot create a file in "
+                                           "'/proc' (No such file or directory)" }));
 }
 
 TEST_F (BatchTest, AnInterruptedBatchLeavesNoUnfinishedFile)

@@ -287,6 +287,68 @@ TEST_F (FormatTest, DamagedAndUnsuitableFilesAreRefusedWithOneLine)
     }
 }
 
+/** A 16-bit stereo WAV of 1000 silent frames whose title tag holds malformed UTF-8 (an overlong
+    form, a stray continuation byte, 0xFF) and whose data chunk promises dataFactor times the audio. */
+juce::MemoryBlock wavWithMalformedTitle (int dataFactor)
+{
+    const auto chunk =
+        [] (juce::MemoryOutputStream& out, const char* id, const juce::MemoryBlock& body, int statedFactor = 1)
+    {
+        out.write (id, 4);
+        out.writeInt (static_cast<int> (body.getSize()) * statedFactor);
+        out << body;
+    };
+
+    juce::MemoryOutputStream format;
+    for (const auto field : { 1, 2 }) // PCM, stereo
+        format.writeShort (static_cast<short> (field));
+    format.writeInt (48000);
+    format.writeInt (48000 * 4);
+    format.writeShort (4);
+    format.writeShort (16);
+
+    const unsigned char title[] { 0xe0, 0x89, 0x9e, 0xc0, 0x80, 0xff, 'A', 0 };
+    juce::MemoryOutputStream info;
+    info.write ("INFO", 4);
+    chunk (info, "INAM", juce::MemoryBlock (title, sizeof (title)));
+
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    chunk (body, "fmt ", format.getMemoryBlock());
+    chunk (body, "LIST", info.getMemoryBlock());
+    chunk (body, "data", juce::MemoryBlock (4000, true), dataFactor);
+
+    juce::MemoryOutputStream riff;
+    chunk (riff, "RIFF", body.getMemoryBlock());
+    return riff.getMemoryBlock();
+}
+
+// libsndfile's log quotes a file's tags byte for byte; the truncation check reads that log.
+TEST_F (FormatTest, MalformedUtf8InTagsIsNeverTakenForText)
+{
+    const auto cut = file ("odd-title.wav");
+    const auto cutBytes = wavWithMalformedTitle (3);
+    ASSERT_TRUE (cut.replaceWithData (cutBytes.getData(), cutBytes.getSize()));
+    const auto before = listFolder (folder.get());
+    const auto refused = run ({ path (cut), path (file ("out.wav")) });
+    EXPECT_EQ (refused.exitCode, exitFailure);
+    EXPECT_EQ (refused.err, "tanglewave-render: '" + path (cut).toStdString() +
+                                "' is truncated: its header promises 12000 bytes of audio, the file holds 4000\n");
+    EXPECT_EQ (listFolder (folder.get()), before);
+
+    // Whole, it renders, and the title's bytes travel to the output as they were.
+    const auto whole = file ("odd-whole.wav");
+    const auto wholeBytes = wavWithMalformedTitle (1);
+    ASSERT_TRUE (whole.replaceWithData (wholeBytes.getData(), wholeBytes.getSize()));
+    const auto out = render (whole, "odd-out.wav");
+    EXPECT_GE (out.buffer.getNumSamples(), 1000);
+    const auto title =
+        std::find_if (out.tags.begin(), out.tags.end(), [] (auto& t) { return t.first == SF_STR_TITLE; });
+    ASSERT_NE (title, out.tags.end());
+    EXPECT_EQ (title->second, std::string ("\xe0\x89\x9e\xc0\x80\xff"
+                                           "A"));
+}
+
 TEST_F (FormatTest, MoreThanTwoChannelsAreRefusedInEveryFormat)
 {
     for (const auto* name : { "three.wav", "six.flac", "four.ogg" })

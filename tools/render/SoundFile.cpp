@@ -1,9 +1,13 @@
 #include "SoundFile.h"
 
+#include <qmrk_gui/qmrk_gui.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace tw::render
 {
@@ -23,7 +27,11 @@ int pcmSubtype (int bits)
 /** libsndfile's message without its "Error : " and closing full stop. */
 juce::String describeError (SNDFILE* file)
 {
-    auto text = juce::String (sf_strerror (file)).trim();
+    const auto* message = sf_strerror (file);
+    if (message == nullptr || !qmrk_gui::isValidUtf8Text (message, std::strlen (message)))
+        return "no readable reason given";
+
+    auto text = juce::String::fromUTF8 (message).trim();
     for (const auto* prefix : { "Error : ", "System error : " })
         if (text.startsWithIgnoreCase (prefix))
             text = text.substring (juce::String (prefix).length());
@@ -36,17 +44,39 @@ std::optional<std::pair<juce::int64, juce::int64>> promisedBeyondTheEnd (SNDFILE
 {
     std::array<char, 16384> log {};
     sf_command (file, SFC_GET_LOG_INFO, log.data(), static_cast<int> (log.size()));
+    log.back() = 0;
 
-    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log.data())))
+    // The log quotes the file's own bytes (tag texts, chunk names), so it is read as bytes: a
+    // crafted file's malformed UTF-8 never becomes a juce::String.
+    const auto number = [] (std::string_view text) -> std::optional<juce::int64>
     {
-        const auto trimmed = line.trim();
-        if (!(trimmed.startsWith ("data :") || trimmed.startsWith ("SSND :")) || !trimmed.contains ("(should be "))
+        text.remove_prefix (std::min (text.find_first_not_of (' '), text.size()));
+        juce::int64 value = 0;
+        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+        return (error == std::errc() && end != text.data()) ? std::optional<juce::int64> (value) : std::nullopt;
+    };
+
+    std::string_view rest (log.data());
+
+    while (!rest.empty())
+    {
+        const auto lineEnd = std::min (rest.find ('\n'), rest.size());
+        auto line = rest.substr (0, lineEnd);
+        rest.remove_prefix (std::min (lineEnd + 1, rest.size()));
+
+        line.remove_prefix (std::min (line.find_first_not_of (" \t"), line.size()));
+        if (line.substr (0, 6) != "data :" && line.substr (0, 6) != "SSND :")
             continue;
 
-        const auto stated = trimmed.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-        const auto actual = trimmed.fromFirstOccurrenceOf ("(should be ", false, false).getLargeIntValue();
-        if (stated > actual)
-            return std::make_pair (stated, actual);
+        constexpr std::string_view shouldBe = "(should be ";
+        const auto at = line.find (shouldBe);
+        if (at == std::string_view::npos)
+            continue;
+
+        const auto stated = number (line.substr (6, at - 6));
+        const auto actual = number (line.substr (at + shouldBe.size()));
+        if (stated && actual && *stated > *actual)
+            return std::make_pair (*stated, *actual);
     }
     return std::nullopt;
 }
