@@ -10,45 +10,6 @@ constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!"
 constexpr int blobHeaderSize = 8;
 // A real state document is a couple of kilobytes; anything near this is not one of ours.
 constexpr int maxDocumentBytes = 4 * 1024 * 1024;
-// JUCE's XML parser recurses once per level; our documents have two.
-constexpr int maxElementDepth = 64;
-
-/** JUCE's parser loops forever on a processing instruction followed by text inside an element.
-    Our documents carry none but the leading XML declaration, so any other one is refused. */
-bool hasNoProcessingInstructions (const juce::String& document)
-{
-    auto rest = document.trimStart();
-    if (rest.startsWith ("<?xml"))
-    {
-        const auto endOfDeclaration = rest.indexOf ("?>");
-        if (endOfDeclaration < 0)
-            return false;
-        rest = rest.substring (endOfDeclaration + 2);
-    }
-    return !rest.contains ("<?");
-}
-
-/** Cheap pre-scan so the recursive parser never sees a hostile nesting depth. */
-bool nestingIsShallow (const char* text, size_t numBytes) noexcept
-{
-    int depth = 0;
-    for (size_t i = 0; i + 1 < numBytes; ++i)
-    {
-        if (text[i] == '<')
-        {
-            const auto next = text[i + 1];
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!' && ++depth > maxElementDepth)
-                return false;
-        }
-        else if (text[i] == '/' && text[i + 1] == '>')
-        {
-            --depth;
-        }
-    }
-    return true;
-}
 
 std::unique_ptr<juce::XmlElement> parseStateDocument (const void* data, int sizeInBytes)
 {
@@ -75,16 +36,10 @@ std::unique_ptr<juce::XmlElement> parseStateDocument (const void* data, int size
     const auto* terminator = static_cast<const char*> (std::memchr (text, 0, numBytes));
     const auto textBytes = terminator != nullptr ? static_cast<size_t> (terminator - text) : numBytes;
 
-    // Checked strictly before the bytes become a String: JUCE's own check passes overlong forms,
-    // which its String operations then copy past the end of their buffers.
-    if (!qmrk_gui::isValidUtf8Text (text, textBytes))
+    if (!qmrk_gui::isSafeXmlText (text, textBytes))
         return nullptr;
 
-    // Our documents never carry a DTD; refusing one keeps entity expansion out of reach.
     const juce::String document (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textBytes));
-    if (document.contains ("<!") || !hasNoProcessingInstructions (document) || !nestingIsShallow (text, textBytes))
-        return nullptr;
-
     return juce::parseXML (document);
 }
 

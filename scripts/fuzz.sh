@@ -14,17 +14,18 @@ cmake --build --preset fuzz
 build=$(tw_build_dir asan)
 
 corpus="$build/corpus"
-mkdir -p "$corpus/set_state" "$corpus/load_state" "$build/crashes"
-"$build/fuzz/tw_fuzz_seeds" "$corpus/set_state" "$corpus/load_state"
+targets=(set_state load_state sound_file user_settings)
+mkdir -p "$build/crashes"
+"$build/fuzz/tw_fuzz_seeds" "${targets[@]/#/$corpus/}"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 # That build links the sanitizer runtime as a shared library; libFuzzer puts its own C++ library
 # ahead of it in the targets' load order, so the runtime (the one CMake found) is preloaded to come first.
 runtime=$(tw_cache_value "$build" TW_ASAN_RUNTIME)
 export UBSAN_OPTIONS="print_stacktrace=1"
-# The targets run side by side (each uses one core); each one's summary is printed when both end.
+# The targets run side by side; each one's summary is printed when all have ended.
 pids=()
-for target in set_state load_state; do
+for target in "${targets[@]}"; do
     echo "Fuzzing $target for ${seconds}s"
     mkdir -p "fuzz/regressions/$target"
     LD_PRELOAD="$runtime" "$build/fuzz/tw_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
@@ -36,7 +37,7 @@ status=0
 for i in "${!pids[@]}"; do
     wait "${pids[$i]}" || status=1
 done
-for target in set_state load_state; do
+for target in "${targets[@]}"; do
     echo "--- $target"
     tail -n "$((status == 0 ? 12 : 80))" "$build/fuzz-$target.log"
 done

@@ -15,6 +15,7 @@
 #include "hints/TipDisplayComponent.cpp"
 #include "info/InfoComponent.cpp"
 #include "presets/Utf8Validation.cpp"
+#include "presets/UntrustedXml.cpp"
 #include "presets/PresetFiles.cpp"
 #include "presets/PresetManager.cpp"
 #include "presets/PresetLoader.cpp"

@@ -42,6 +42,7 @@
 #include "info/InfoComponent.h"
 // -- presets and the user's settings
 #include "presets/Utf8Validation.h"
+#include "presets/UntrustedXml.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetLoader.h"

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "FuzzInputs.h"
 #include "MenuOutline.h"
 
 #include <algorithm>
@@ -176,6 +177,12 @@ TEST (ZoomSettings, UnusableFilesReadAsTheStandardZoom)
     std::string tooLarge = "<Settings zoom=\"150\"><!--";
     tooLarge.append (70000, 'x');
     tooLarge += "--></Settings>";
+    std::string deep = "<Settings zoom=\"150\">";
+    for (int i = 0; i < 100; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100; ++i)
+        deep += "</a>";
+    deep += "</Settings>";
 
     const struct
     {
@@ -204,6 +211,10 @@ TEST (ZoomSettings, UnusableFilesReadAsTheStandardZoom)
         { "zero byte", std::string ("<Settings zoom=\"150\"/>\0", 23), 100 },
         { "binary", std::string ("PROP\x7f\xff\xff\xff\x00\x01", 10), 100 },
         { "too large to be ours", tooLarge, 100 },
+        // JUCE's parser never returns from this one: refused before it is parsed.
+        { "processing instruction inside", "<Settings zoom=\"150\"><?pi?>text</Settings>", 100 },
+        { "DTD", "<!DOCTYPE Settings [<!ENTITY z \"150\">]><Settings zoom=\"&z;\"/>", 100 },
+        { "nested deeper than ours", deep, 100 },
     };
 
     EXPECT_EQ (settings.readZoomPercent(), 100) << "no file yet";
@@ -221,6 +232,24 @@ TEST (ZoomSettings, UnusableFilesReadAsTheStandardZoom)
     EXPECT_FALSE (settings.writeZoomPercent (150));
     EXPECT_EQ (settings.readZoomPercent(), 100);
     EXPECT_TRUE (settings.getFile().getChildFile ("keep.txt").existsAsFile());
+}
+
+// What the settings fuzzer kept: each reads as a level, and a level written over it reads back.
+TEST (ZoomSettings, FuzzInputsReadAsALevelAndAreReplacedByAWrite)
+{
+    const auto inputs = fuzzInputs ("user_settings");
+    ASSERT_FALSE (inputs.isEmpty());
+
+    TempFolder folder;
+    const UserSettings settings (folder.get());
+
+    for (const auto& input : inputs)
+    {
+        ASSERT_TRUE (input.copyFileTo (settings.getFile())) << input.getFileName();
+        EXPECT_TRUE (EditorZoom::isLevel (settings.readZoomPercent())) << input.getFileName();
+        EXPECT_TRUE (settings.writeZoomPercent (150)) << input.getFileName();
+        EXPECT_EQ (settings.readZoomPercent(), 150) << input.getFileName();
+    }
 }
 
 TEST (ZoomSettings, WritingKeepsOtherSettingsAndReplacesGarbage)

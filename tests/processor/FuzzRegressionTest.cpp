@@ -1,21 +1,19 @@
 // Replays inputs the fuzzers once found troublesome (fuzz/regressions/): each must be handled safely.
+#include "FuzzInputs.h"
 #include "ProcessorFixtures.h"
 
 using namespace tw::test;
 
 namespace
 {
-/** Feeds every kept input of a fuzz target (crash regressions and the committed corpus) to apply,
-    then renders: the output must stay finite. */
+/** Feeds every kept input of a fuzz target to apply, then renders: the output must stay finite. */
 void replay (const char* target, const std::function<void (PluginProcessor&, const juce::MemoryBlock&)>& apply)
 {
     IsolatedHome home;
     PluginProcessor processor;
     processor.prepareToPlay (44100.0, 256);
 
-    const auto fuzz = juce::File (TW_SOURCE_DIR).getChildFile ("fuzz");
-    auto inputs = fuzz.getChildFile ("regressions").getChildFile (target).findChildFiles (juce::File::findFiles, false);
-    inputs.addArray (fuzz.getChildFile ("corpus").getChildFile (target).findChildFiles (juce::File::findFiles, false));
+    const auto inputs = fuzzInputs (target);
     ASSERT_FALSE (inputs.isEmpty()) << target;
 
     for (const auto& input : inputs)

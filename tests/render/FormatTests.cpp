@@ -1,5 +1,6 @@
 // Audio formats in and out, through libsndfile: every input format against the same signal as a
 // WAV file, every output format read back, text tags, and the files that are refused.
+#include "FuzzInputs.h"
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -287,18 +288,18 @@ TEST_F (FormatTest, DamagedAndUnsuitableFilesAreRefusedWithOneLine)
     }
 }
 
-/** A 16-bit stereo WAV of 1000 silent frames whose title tag holds malformed UTF-8 (an overlong
-    form, a stray continuation byte, 0xFF) and whose data chunk promises dataFactor times the audio. */
-juce::MemoryBlock wavWithMalformedTitle (int dataFactor)
+/** Writes a RIFF chunk: its id, its size (statedFactor times the real one) and its body. */
+void writeChunk (juce::MemoryOutputStream& out, const char* id, const juce::MemoryBlock& body, int statedFactor = 1)
 {
-    const auto chunk =
-        [] (juce::MemoryOutputStream& out, const char* id, const juce::MemoryBlock& body, int statedFactor = 1)
-    {
-        out.write (id, 4);
-        out.writeInt (static_cast<int> (body.getSize()) * statedFactor);
-        out << body;
-    };
+    out.write (id, 4);
+    out.writeInt (static_cast<int> (body.getSize()) * statedFactor);
+    out << body;
+}
 
+/** A 16-bit stereo WAV of 1000 silent frames with the given LIST chunk body before its data
+    chunk, which promises dataFactor times the audio it holds. */
+juce::MemoryBlock wavWithList (const juce::MemoryBlock& list, int dataFactor = 1)
+{
     juce::MemoryOutputStream format;
     for (const auto field : { 1, 2 }) // PCM, stereo
         format.writeShort (static_cast<short> (field));
@@ -307,20 +308,25 @@ juce::MemoryBlock wavWithMalformedTitle (int dataFactor)
     format.writeShort (4);
     format.writeShort (16);
 
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    writeChunk (body, "fmt ", format.getMemoryBlock());
+    writeChunk (body, "LIST", list);
+    writeChunk (body, "data", juce::MemoryBlock (4000, true), dataFactor);
+
+    juce::MemoryOutputStream riff;
+    writeChunk (riff, "RIFF", body.getMemoryBlock());
+    return riff.getMemoryBlock();
+}
+
+/** A WAV whose title tag holds malformed UTF-8: an overlong form, a stray continuation byte, 0xFF. */
+juce::MemoryBlock wavWithMalformedTitle (int dataFactor)
+{
     const unsigned char title[] { 0xe0, 0x89, 0x9e, 0xc0, 0x80, 0xff, 'A', 0 };
     juce::MemoryOutputStream info;
     info.write ("INFO", 4);
-    chunk (info, "INAM", juce::MemoryBlock (title, sizeof (title)));
-
-    juce::MemoryOutputStream body;
-    body.write ("WAVE", 4);
-    chunk (body, "fmt ", format.getMemoryBlock());
-    chunk (body, "LIST", info.getMemoryBlock());
-    chunk (body, "data", juce::MemoryBlock (4000, true), dataFactor);
-
-    juce::MemoryOutputStream riff;
-    chunk (riff, "RIFF", body.getMemoryBlock());
-    return riff.getMemoryBlock();
+    writeChunk (info, "INAM", juce::MemoryBlock (title, sizeof (title)));
+    return wavWithList (info.getMemoryBlock(), dataFactor);
 }
 
 // libsndfile's log quotes a file's tags byte for byte; the truncation check reads that log.
@@ -347,6 +353,68 @@ TEST_F (FormatTest, MalformedUtf8InTagsIsNeverTakenForText)
     ASSERT_NE (title, out.tags.end());
     EXPECT_EQ (title->second, std::string ("\xe0\x89\x9e\xc0\x80\xff"
                                            "A"));
+}
+
+// Debian's libsndfile never returns from opening a file whose LIST chunk holds an entry with a
+// small negative size; such a file is refused before the library sees it.
+TEST_F (FormatTest, ANegativeSizeInAListChunkIsRefusedBeforeTheLibraryLoopsOnIt)
+{
+    for (const auto size : { -8, -9, -16 })
+    {
+        SCOPED_TRACE (size);
+        juce::MemoryOutputStream list;
+        list.write ("INFOzzzz", 8);
+        list.writeInt (size);
+        list.writeInt64 (0);
+
+        const auto input = file ("loop.wav");
+        const auto bytes = wavWithList (list.getMemoryBlock());
+        ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto before = listFolder (folder.get());
+        const auto result = run ({ path (input), path (file ("out.wav")) });
+        EXPECT_EQ (result.exitCode, exitFailure);
+        EXPECT_EQ (result.err, "tanglewave-render: cannot read '" + path (input).toStdString() +
+                                   "': a damaged WAV file (an entry of its LIST chunk has a negative size)\n");
+        EXPECT_EQ (listFolder (folder.get()), before);
+    }
+
+    // The same entry with a size that fits is read past, as libsndfile does.
+    juce::MemoryOutputStream list;
+    list.write ("INFOzzzz", 8);
+    list.writeInt (8);
+    list.writeInt64 (0);
+    const auto input = file ("fine.wav");
+    const auto bytes = wavWithList (list.getMemoryBlock());
+    ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+    EXPECT_GE (render (input, "fine-out.wav").buffer.getNumSamples(), 1000);
+}
+
+// What the audio file fuzzer kept: each renders or is refused with one line, and a refusal writes nothing.
+TEST_F (FormatTest, FuzzInputsRenderOrAreRefusedWithOneLine)
+{
+    const auto inputs = tw::test::fuzzInputs ("sound_file");
+    ASSERT_FALSE (inputs.isEmpty());
+
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE (input.getFileName());
+        const auto out = file ("out.wav");
+        const auto result = run ({ path (input), path (out), "--tail", "0" });
+
+        if (result.exitCode == 0)
+        {
+            EXPECT_TRUE (readAudio (out).has_value());
+        }
+        else
+        {
+            const juce::String err (result.err);
+            EXPECT_EQ (result.exitCode, exitFailure);
+            EXPECT_TRUE (err.startsWith ("tanglewave-render: ")) << result.err;
+            EXPECT_EQ (err.indexOfChar ('\n'), err.length() - 1) << "one line: " << result.err;
+            EXPECT_TRUE (listFolder (folder.get()).isEmpty());
+        }
+        out.deleteFile();
+    }
 }
 
 TEST_F (FormatTest, MoreThanTwoChannelsAreRefusedInEveryFormat)

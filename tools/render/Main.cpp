@@ -12,9 +12,12 @@ namespace
 std::atomic<bool> interrupted { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-void onInterrupt (int)
+// The first signal stops the render between blocks; a second one ends the tool at once, even
+// while a library call does not return.
+void onInterrupt (int signal)
 {
     interrupted.store (true);
+    std::signal (signal, SIG_DFL);
 }
 } // namespace
 

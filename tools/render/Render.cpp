@@ -105,8 +105,8 @@ Outcome RenderJob::prepare (std::unique_ptr<InputSignal> input, const OutputTarg
         made->endlessTail = true;
     }
     // A reported tail is a bound: rounded up, never cut short.
-    made->tailSamples = static_cast<juce::int64> (options.tailSeconds ? std::llround (made->tailSeconds * sampleRate)
-                                                                      : std::ceil (made->tailSeconds * sampleRate));
+    made->tailSamples = options.tailSeconds ? static_cast<juce::int64> (std::llround (made->tailSeconds * sampleRate))
+                                            : static_cast<juce::int64> (std::ceil (made->tailSeconds * sampleRate));
     made->samplesExpected = made->input->getLength().value_or (0) + made->tailSamples;
 
     job = std::move (made);

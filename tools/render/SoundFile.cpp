@@ -80,6 +80,73 @@ std::optional<std::pair<juce::int64, juce::int64>> promisedBeyondTheEnd (SNDFILE
     }
     return std::nullopt;
 }
+/** True when a RIFF file has a LIST chunk entry whose size, read as a signed number, is negative.
+    No genuine file has one (the LIST would be over 2 GiB), and Debian's libsndfile (1.2.0) steps
+    backwards through such a chunk and never returns from opening the file. */
+bool hasNegativeListEntry (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return false;
+
+    char riff[12] {};
+    if (in.read (riff, 12) != 12 || std::string_view (riff + 8, 4) != "WAVE")
+        return false;
+
+    const std::string_view form (riff, 4);
+    const auto bigEndian = form == "RIFX";
+    if (!bigEndian && form != "RIFF" && form != "RF64")
+        return false;
+
+    const auto readHeader = [&in, bigEndian] (char (&id)[4], juce::uint32& size)
+    {
+        char bytes[8];
+        if (in.read (bytes, 8) != 8)
+            return false;
+        std::copy (bytes, bytes + 4, id);
+        size = bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 4) : juce::ByteOrder::littleEndianInt (bytes + 4);
+        return true;
+    };
+
+    constexpr juce::uint32 negative = 0x80000000u;
+    int budget = 100000; // chunks and entries, far more than any real file has; bounds this scan's own time
+
+    char id[4];
+    juce::uint32 size = 0;
+    while (--budget > 0 && readHeader (id, size))
+    {
+        const auto start = in.getPosition();
+        if (std::string_view (id, 4) == "LIST")
+        {
+            // Walked as libsndfile walks it: "INFO" and "adtl" are bare markers, every other
+            // entry has a size, and the entries run to the end of the chunk.
+            const auto end = start + static_cast<juce::int64> (size);
+            while (--budget > 0 && in.getPosition() + 4 <= end)
+            {
+                char marker[4];
+                if (in.read (marker, 4) != 4)
+                    return false;
+                const std::string_view name (marker, 4);
+                if (name == "INFO" || name == "adtl")
+                    continue;
+
+                char sizeBytes[4];
+                if (in.read (sizeBytes, 4) != 4)
+                    return false;
+                const auto entrySize = bigEndian ? juce::ByteOrder::bigEndianInt (sizeBytes)
+                                                 : juce::ByteOrder::littleEndianInt (sizeBytes);
+                if (entrySize >= negative)
+                    return true;
+                in.setPosition (in.getPosition() + static_cast<juce::int64> (entrySize + (entrySize & 1u)));
+            }
+        }
+
+        // RF64's sizes of 0xFFFFFFFF live elsewhere; nothing past such a chunk is looked at.
+        if (size == 0xffffffffu || !in.setPosition (start + static_cast<juce::int64> (size) + (size & 1u)))
+            break;
+    }
+    return false;
+}
 } // namespace
 
 //==============================================================================
@@ -159,6 +226,9 @@ Outcome SoundFileReader::open (const juce::File& file, const juce::String& path,
         return Failure { cannotRead + "no such file" };
     if (!file.hasReadAccess())
         return Failure { cannotRead + "permission denied" };
+
+    if (hasNegativeListEntry (file))
+        return Failure { cannotRead + "a damaged WAV file (an entry of its LIST chunk has a negative size)" };
 
     SF_INFO info {};
     SoundFileHandle handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));

@@ -16,8 +16,8 @@ std::unique_ptr<juce::XmlElement> UserSettings::read() const
     if (!file.loadFileAsData (data) || data.getSize() > (size_t) maxFileSize)
         return {};
 
-    // Whatever lies in the user's folder is untrusted bytes until it has proven to be text.
-    if (!isValidUtf8Text (data.getData(), data.getSize()))
+    // Whatever lies in the user's folder is untrusted bytes until it has proven to be plain XML.
+    if (!isSafeXmlText (static_cast<const char*> (data.getData()), data.getSize()))
         return {};
 
     juce::XmlDocument parser (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
