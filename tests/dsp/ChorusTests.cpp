@@ -34,7 +34,9 @@ struct ChorusFixture : ::testing::Test
 TEST_F (ChorusFixture, FeedbackEchoesArriveOneSampleLaterEachRound)
 {
     // 10 ms at 48000 Hz is 480 samples; echoes of 1/(1+f), -f/(1+f), f²/(1+f) ... at D, 2D+1, 3D+2 ...
+    // times the impulse, here at the loop limit's knee, the loudest the loop passes untouched.
     constexpr int d = 480;
+    constexpr float a = SampleGuards<float>::loopKnee;
     const float feedbacks[] = { 0.5f, 0.25f };
 
     for (auto f : feedbacks)
@@ -45,6 +47,7 @@ TEST_F (ChorusFixture, FeedbackEchoesArriveOneSampleLaterEachRound)
         prepare (48000.0);
 
         auto buffer = impulse (2, 4 * d + 10);
+        buffer.applyGain (a);
         tw::test::processInBlocks (chorus, buffer, blockSize);
 
         for (int ch = 0; ch < 2; ++ch)
@@ -54,7 +57,7 @@ TEST_F (ChorusFixture, FeedbackEchoesArriveOneSampleLaterEachRound)
 
                 for (int k = 0; k < 4; ++k)
                     if (i == (k + 1) * d + k)
-                        expected = std::pow (-f, static_cast<float> (k)) / (1.0f + f);
+                        expected = a * std::pow (-f, static_cast<float> (k)) / (1.0f + f);
 
                 ASSERT_FLOAT_EQ (buffer.getSample (ch, i), expected) << "f " << f << ", sample " << i;
             }

@@ -64,14 +64,16 @@ TEST_F (DriverFixture, OutputIsTheInputDelayedBySamplesOfTheDelayTime)
 
 TEST_F (DriverFixture, FeedbackEchoesAlternateInSign)
 {
-    // 10 ms at 44100 Hz is exactly 441 samples; feedback 50 %: +1, -0.5, +0.25, -0.125 ...
+    // 10 ms at 44100 Hz is exactly 441 samples; feedback 50 %: +1, -0.5, +0.25, -0.125 ... times
+    // the impulse, here at the loop limit's knee, the loudest the loop passes untouched.
     constexpr int d = 441;
+    constexpr float a = SampleGuards<float>::loopKnee;
 
     for (int channels : { 2, 1 })
     {
         configure (10.0f, 50.0f, false);
         prepare (44100.0, channels);
-        auto buffer = impulse (channels, 5 * d + 10);
+        auto buffer = impulse (channels, 5 * d + 10, a);
         tw::test::processInBlocks (driver, buffer, blockSize);
 
         for (int ch = 0; ch < channels; ++ch)
@@ -79,7 +81,7 @@ TEST_F (DriverFixture, FeedbackEchoesAlternateInSign)
             {
                 const auto echo = i / d;
                 const auto expected =
-                    (i % d == 0 && echo >= 1) ? std::pow (-0.5f, static_cast<float> (echo - 1)) : 0.0f;
+                    (i % d == 0 && echo >= 1) ? a * std::pow (-0.5f, static_cast<float> (echo - 1)) : 0.0f;
                 ASSERT_EQ (buffer.getSample (ch, i), expected) << channels << " channels, sample " << i;
             }
     }

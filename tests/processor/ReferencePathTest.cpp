@@ -15,6 +15,15 @@ T forFeedback (T x)
     return (magnitude > T (1.0e-15) && magnitude < T (1.0e15)) ? x : T();
 }
 
+// What a delay loop feeds back of its output: untouched up to half of full scale, then a tanh
+// curve that leaves with the same slope and flattens toward full scale.
+template <typename T>
+T limitLoop (T x)
+{
+    const auto knee = T (0.5), span = T (1) - knee, magnitude = std::abs (x);
+    return magnitude <= knee ? x : std::copysign (knee + span * std::tanh ((magnitude - knee) / span), x);
+}
+
 // The arguments' linear ramp of 0.1 s.
 template <typename T>
 struct Ramp
@@ -193,7 +202,7 @@ struct Chorus
             const auto whole = static_cast<int> (std::floor (delay));
             const auto y = line[ch].read (whole, delay - static_cast<T> (whole));
             x[ch] = y / (std::abs (f) + T (1));
-            state[ch] = forFeedback (y * f);
+            state[ch] = forFeedback (limitLoop (y) * f);
         }
     }
 };
@@ -295,7 +304,7 @@ struct Reference
             for (int ch = 0; ch < channels; ++ch)
             {
                 x[ch] = driverLine[ch].read (whole - 1, samples - static_cast<T> (whole));
-                driverLine[ch].push (forFeedback (dry[ch] - f * x[ch]));
+                driverLine[ch].push (forFeedback (dry[ch] - f * limitLoop (x[ch])));
             }
 
             // The panner runs only with "Stereo" on; a mono block passes it unchanged.

@@ -115,7 +115,7 @@ void ChorusStage<SampleType>::processSlice (const Block& input, Block& output) n
             const auto nearer = line[(slot - back) & mask];
             const auto y = nearer + delayFraction[i] * (line[(slot - back - 1) & mask] - nearer);
             delayed[i] = y;
-            state = Guards::forFeedback (y * feedbackValues[i]);
+            state = Guards::forFeedback (Guards::limitLoop (y) * feedbackValues[i]);
         }
 
         newest[ch] = slot;

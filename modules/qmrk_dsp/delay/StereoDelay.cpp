@@ -146,7 +146,7 @@ void StereoDelay<SampleType>::processSlice (const Block& input, Block& output) n
         {
             const auto* line = lines[ch];
             const auto y = line[nearer] + delayFraction * (line[further] - line[nearer]);
-            lines[ch][slot] = Guards::forFeedback (Guards::finiteOrZero (in[ch][i]) - f * y);
+            lines[ch][slot] = Guards::forFeedback (Guards::finiteOrZero (in[ch][i]) - f * Guards::limitLoop (y));
             out[ch][i] = y;
         }
     }

@@ -18,6 +18,26 @@ struct SampleGuards
         return std::isfinite (x) ? x : SampleType();
     }
 
+    /** Loop signals up to this magnitude (-6 dBFS) circulate untouched... */
+    static constexpr SampleType loopKnee = static_cast<SampleType> (0.5);
+
+    /** ...and above it bend smoothly toward this one, which they never reach. */
+    static constexpr SampleType loopCeiling = static_cast<SampleType> (1.0);
+
+    /** What a delay loop feeds back of its output: the value itself up to loopKnee, then a tanh
+        curve that meets it with the same slope and flattens below loopCeiling. At full feedback
+        the loop gain is exactly 1 for ordinary levels, so repeats sustain; whatever the input
+        keeps adding can no longer pile up without bound. */
+    [[nodiscard]] static SampleType limitLoop (SampleType x) noexcept
+    {
+        const auto magnitude = std::abs (x);
+        if (!(magnitude > loopKnee))
+            return x;
+
+        constexpr auto span = loopCeiling - loopKnee;
+        return std::copysign (loopKnee + span * std::tanh ((magnitude - loopKnee) / span), x);
+    }
+
     /** The value a feedback memory may keep: 0 for NaN, infinities, runaway and near-denormal values. */
     [[nodiscard]] static SampleType forFeedback (SampleType x) noexcept
     {
