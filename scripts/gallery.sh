@@ -48,7 +48,7 @@ list="$work/gallery.tsv"
 "$docgen" --gallery-list "$PWD" > "$list"
 count=0
 while IFS=$'\t' read -r picture name; do
-    if ! "$render" "$work/dry.wav" "$work/wet.wav" --preset "$name" --tail "$tail_seconds" > "$work/render.log" 2>&1; then
+    if ! "$render" "$work/dry.wav" "$work/wet.wav" --overwrite --preset "$name" --tail "$tail_seconds" > "$work/render.log" 2>&1; then
         cat "$work/render.log" >&2
         exit 1
     fi

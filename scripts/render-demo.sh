@@ -12,5 +12,5 @@ build=$(tw_build_dir "$preset")
 
 mkdir -p out
 demo="$PWD/out/tanglewave-demo.wav"
-"$build/tools/render/tanglewave-render" "$demo" --preset Default
+"$build/tools/render/tanglewave-render" "$demo" --preset Default --overwrite
 echo "Demo rendered to $demo"

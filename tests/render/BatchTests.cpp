@@ -141,16 +141,23 @@ TEST_F (BatchTest, NoRenderReplacesAnInputOrAnotherRender)
 
     // Into the inputs' own folder as WAV: a.wav would land on itself, b.flac renders to b.wav,
     // and the second b.flac would land where the first goes.
-    const auto result = runBatch ({ "--format", "wav", "--tail", "0" }, { a, b, bAgain }, inputs);
-    EXPECT_EQ (result.exitCode, exitFailure);
+    // Even --overwrite never lets a render replace an input: the command line is wrong, and
+    // nothing is rendered.
+    const auto result = runBatch ({ "--format", "wav", "--tail", "0", "--overwrite" }, { a, b, bAgain }, inputs);
+    EXPECT_EQ (result.exitCode, exitUsage);
     EXPECT_NE (result.err.find ("cannot write '" + path (inputs).toStdString() + "/a.wav': it would replace the input"),
                std::string::npos)
         << result.err;
-    EXPECT_NE (result.err.find ("is rendered there"), std::string::npos) << result.err;
-    EXPECT_NE (result.err.find ("2 of 3 files failed"), std::string::npos) << result.err;
+    EXPECT_NE (result.err.find ("(and 1 more such clashes); nothing was written"), std::string::npos) << result.err;
 
     EXPECT_EQ (a.loadFileAsString(), aBefore);
-    EXPECT_EQ (listFolder (inputs), juce::StringArray ({ "a.wav", "b.flac", "b.wav" }));
+    EXPECT_EQ (listFolder (inputs), juce::StringArray ({ "a.wav", "b.flac" }));
+
+    // Another render's place alone is as wrong.
+    const auto clash = runBatch ({ "--format", "wav", "--tail", "0" }, { b, bAgain }, inputs);
+    EXPECT_EQ (clash.exitCode, exitUsage);
+    EXPECT_NE (clash.err.find ("is rendered there"), std::string::npos) << clash.err;
+    EXPECT_EQ (listFolder (inputs), juce::StringArray ({ "a.wav", "b.flac" }));
 }
 
 TEST_F (BatchTest, AFolderNoOneMayWriteInFailsEveryFileByName)

@@ -73,21 +73,21 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         { { "{flac}", "{out}" }, "cannot read", exitFailure },
         { { "{3ch}", "{out}" }, "has 3 channels; only mono and stereo files can be rendered", exitFailure },
         { { "{short}", "{out}" }, "is truncated", exitFailure },
-        { { "{in}", "{in}" }, "it is the INPUT file", exitFailure },
-        { { "{in}", "{out}", "--preset", "No such preset" }, "unknown preset 'No such preset'", exitFailure },
+        { { "{in}", "{in}" }, "it is the INPUT file", exitUsage },
+        { { "{in}", "{out}", "--preset", "No such preset" }, "unknown preset 'No such preset'", exitUsage },
         { { "{in}", "{out}", "--preset-file", "{dir}/none.tw10" }, "no such file", exitFailure },
         { { "{in}", "{out}", "--preset-file", "{preset}" }, "is not a Tanglewave preset file", exitFailure },
         { { "{in}", "{out}", "--preset", "Default", "--preset-file", "{preset}" },
           "either --preset or --preset-file",
           exitUsage },
-        { { "{in}", "{out}", "--set", "Volume=0.5" }, "unknown parameter 'Volume'", exitFailure },
-        { { "{in}", "{out}", "--set", "Mix=1.5" }, "'1.5' for Mix is out of range", exitFailure },
-        { { "{in}", "{out}", "--set", "Mix=-0.1" }, "out of range", exitFailure },
-        { { "{in}", "{out}", "--set", "Mix=loud" }, "'loud' for Mix is out of range", exitFailure },
-        { { "{in}", "{out}", "--set", "Mix=nan" }, "out of range", exitFailure },
-        { { "{in}", "{out}", "--set", "PLayers=13" }, "whole number from 1 to 12", exitFailure },
-        { { "{in}", "{out}", "--set", "PLayers=2.5" }, "whole number from 1 to 12", exitFailure },
-        { { "{in}", "{out}", "--set", "Stereo=maybe" }, "must be on or off", exitFailure },
+        { { "{in}", "{out}", "--set", "Volume=0.5" }, "unknown parameter 'Volume'", exitUsage },
+        { { "{in}", "{out}", "--set", "Mix=1.5" }, "'1.5' for Mix is out of range", exitUsage },
+        { { "{in}", "{out}", "--set", "Mix=-0.1" }, "out of range", exitUsage },
+        { { "{in}", "{out}", "--set", "Mix=loud" }, "'loud' for Mix is out of range", exitUsage },
+        { { "{in}", "{out}", "--set", "Mix=nan" }, "out of range", exitUsage },
+        { { "{in}", "{out}", "--set", "PLayers=13" }, "whole number from 1 to 12", exitUsage },
+        { { "{in}", "{out}", "--set", "PLayers=2.5" }, "whole number from 1 to 12", exitUsage },
+        { { "{in}", "{out}", "--set", "Stereo=maybe" }, "must be on or off", exitUsage },
         { { "{in}", "{out}", "--set", "Mix" }, "--set needs ID=VALUE", exitUsage },
         { { "{in}", "{out}", "--frobnicate" }, "unknown option '--frobnicate'", exitUsage },
         { { "{in}", "{out}", "--block", "0" }, "--block needs a whole number", exitUsage },
@@ -96,18 +96,24 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         { { "{in}", "{out}", "--tail", "-1" }, "--tail needs a number of seconds", exitUsage },
         { { "{in}", "{out}", "--tail", "inf" }, "--tail needs a number of seconds", exitUsage },
         { { "{in}", "{out}", "--bits", "12" }, "--bits needs 16, 24 or 32", exitUsage },
-        { { "{in}", "{dir}/out.aiff", "--bits", "32" }, "not available in AIFF", exitFailure },
-        { { "{in}", "{dir}/out.flac", "--bits", "32" }, "not available in FLAC", exitFailure },
-        { { "{in}", "{dir}/out.ogg", "--bits", "16" }, "--bits does not apply to Ogg Vorbis", exitFailure },
-        { { "{in}", "{dir}/out.mp3", "--bits=24" }, "--bits does not apply to MP3", exitFailure },
+        { { "{in}", "{dir}/out.aiff", "--bits", "32" }, "not available in AIFF", exitUsage },
+        { { "{in}", "{dir}/out.flac", "--bits", "32" }, "not available in FLAC", exitUsage },
+        { { "{in}", "{dir}/out.ogg", "--bits", "16" }, "--bits does not apply to Ogg Vorbis", exitUsage },
+        { { "{in}", "{dir}/out.mp3", "--bits=24" }, "--bits does not apply to MP3", exitUsage },
         { { "{in}", "{dir}/out.opus" }, "Opus holds only 8000, 12000, 16000, 24000 or 48000 Hz", exitFailure },
         { { "{in}", "{dir}/no/such/folder/out.wav" }, "does not exist", exitFailure },
         // A folder where no one, root included, may create a file.
         { { "{in}", "/proc/out.wav" }, "cannot write '/proc/out.wav': cannot create a file in '/proc'", exitFailure },
-        { { "{in}", "{dir}/out.xyz" }, "no format is written for '.xyz'", exitFailure },
-        { { "{in}", "{dir}/out" }, "no format is written for a name without an extension", exitFailure },
+        { { "{in}", "{dir}/out.xyz" }, "no format is written for '.xyz'", exitUsage },
+        { { "{in}", "{dir}/out" }, "no format is written for a name without an extension", exitUsage },
         { { "{in}", "{dir}" }, "it is a folder", exitFailure },
         { { "{in}", "{out}", "{dir}/third.wav" }, "too many file names", exitUsage },
+        { { "{in}" }, "with one file name it is taken as OUTPUT for the built-in demo", exitUsage },
+        { { "{in}", "{3ch}" }, "exists; nothing was written: add --overwrite (-y)", exitUsage },
+        { { "{in}", "{out}", "--bits", "8" }, "--bits needs 16, 24 or 32", exitUsage },
+        { { "--version=2" }, "--version takes no value", exitUsage },
+        { { "-y=1", "{in}", "{out}" }, "unknown option '-y=1'", exitUsage },
+        { { "--out-dir", "{dir}", "--format", "wav", "{in}" }, "it would replace the input", exitUsage },
         { { "--list-presets", "{out}" }, "take no file names", exitUsage },
         { { "--help=yes" }, "--help takes no value", exitUsage },
         { { "{in}", "{out}", "--format", "flac" }, "--format goes with --out-dir", exitUsage },
@@ -117,8 +123,8 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         { { "--out-dir", "{dir}" }, "no INPUT files given", exitUsage },
         { { "--out-dir", "{dir}/nowhere", "{in}" }, "cannot write into '", exitFailure },
         { { "--out-dir", "{in}", "{in}" }, "it is a file, not a folder", exitFailure },
-        { { "--out-dir", "{dir}/sub", "--preset", "No such preset", "{in}" }, "unknown preset", exitFailure },
-        { { "--out-dir", "{dir}/sub", "--set", "Mix=2", "{in}" }, "out of range", exitFailure },
+        { { "--out-dir", "{dir}/sub", "--preset", "No such preset", "{in}" }, "unknown preset", exitUsage },
+        { { "--out-dir", "{dir}/sub", "--set", "Mix=2", "{in}" }, "out of range", exitUsage },
         { { "--list-presets", "--out-dir", "{dir}" }, "take no file names", exitUsage },
     };
 
@@ -166,6 +172,81 @@ TEST_F (CommandLineTest, ArgumentsThatAreNotWellFormedUtf8AreRefusedBeforeBecomi
     }
 }
 
+// A user who names one recording wants it processed, not replaced by the demo; no form of the
+// command line replaces a file unless asked to.
+TEST_F (CommandLineTest, AnExistingFileIsNeverReplacedWithoutOverwrite)
+{
+    const auto take = folder.get().getChildFile ("take.wav");
+    writeAudio (take, makeTestSignal (1, 3000, 48000.0), 48000.0, 24);
+    juce::MemoryBlock takeBytes;
+    ASSERT_TRUE (take.loadFileAsData (takeBytes));
+    const auto unchanged = [&]
+    {
+        juce::MemoryBlock now;
+        return take.loadFileAsData (now) && now == takeBytes;
+    };
+
+    const auto out = folder.get().getChildFile ("out");
+    ASSERT_TRUE (out.createDirectory());
+    const auto inOut = out.getChildFile ("in.wav");
+    writeAudio (inOut, makeTestSignal (1, 100, 44100.0), 44100.0, 16);
+    juce::MemoryBlock inOutBytes;
+    ASSERT_TRUE (inOut.loadFileAsData (inOutBytes));
+
+    {
+        SCOPED_TRACE ("one file name: the demo's OUTPUT");
+        const auto result = run ({ path (take) });
+        EXPECT_EQ (result.exitCode, exitUsage);
+        const juce::String err (result.err);
+        EXPECT_TRUE (err.contains ("taken as OUTPUT for the built-in demo")) << err;
+        EXPECT_TRUE (err.contains ("To process it: tanglewave-render " + path (take) + " " +
+                                   path (folder.get().getChildFile ("take-wet.wav"))))
+            << err;
+        EXPECT_EQ (err.indexOfChar ('\n'), err.length() - 1) << "one line: " << err;
+        EXPECT_TRUE (unchanged());
+    }
+    {
+        SCOPED_TRACE ("INPUT and an existing OUTPUT");
+        const auto result = run ({ path (input), path (take), "--tail", "0" });
+        EXPECT_EQ (result.exitCode, exitUsage);
+        EXPECT_TRUE (juce::String (result.err).contains ("'" + path (take) + "' exists")) << result.err;
+        EXPECT_TRUE (unchanged());
+    }
+    {
+        SCOPED_TRACE ("a batch with one output that exists: nothing is rendered");
+        const auto result = run ({ "--out-dir", path (out), "--tail", "0", path (take), path (input) });
+        EXPECT_EQ (result.exitCode, exitUsage);
+        EXPECT_TRUE (juce::String (result.err).contains ("/in.wav' exists")) << result.err;
+        EXPECT_EQ (listFolder (out), juce::StringArray ({ "in.wav" }));
+        juce::MemoryBlock now;
+        EXPECT_TRUE (inOut.loadFileAsData (now) && now == inOutBytes);
+    }
+    {
+        SCOPED_TRACE ("--overwrite and -y replace");
+        auto result = run ({ path (take), "-y", "--tail", "0" });
+        EXPECT_EQ (result.exitCode, exitOk) << result.err;
+        const auto demo = readAudio (take);
+        ASSERT_TRUE (demo.has_value());
+        EXPECT_EQ (demo->buffer.getNumChannels(), 2) << "the demo is stereo";
+
+        result = run ({ "--out-dir", path (out), "--overwrite", "--tail", "0", path (input) });
+        EXPECT_EQ (result.exitCode, exitOk) << result.err;
+        const auto replaced = readAudio (inOut);
+        ASSERT_TRUE (replaced.has_value());
+        EXPECT_EQ (replaced->buffer.getNumSamples(), 2000);
+        EXPECT_EQ (listFolder (out), juce::StringArray ({ "in.wav" })) << "no temporary file is left";
+    }
+}
+
+TEST_F (CommandLineTest, VersionPrintsTheProjectsVersion)
+{
+    const auto versionFile = juce::File (TW_SOURCE_DIR).getChildFile ("VERSION");
+    const auto result = run ({ "--version" });
+    EXPECT_EQ (result.exitCode, exitOk);
+    EXPECT_EQ (result.out, "tanglewave-render " + versionFile.loadFileAsString().trim().toStdString() + "\n");
+    EXPECT_TRUE (result.err.empty());
+}
+
 TEST_F (CommandLineTest, HelpNamesEveryOptionFormatAndTheRateRule)
 {
     for (const auto* flag : { "--help", "-h" })
@@ -181,8 +262,9 @@ TEST_F (CommandLineTest, HelpNamesEveryOptionFormatAndTheRateRule)
         for (const auto* format :
              { "WAV", "AIFF", "FLAC", "Ogg Vorbis", "Opus", "MP3", ".flac", ".ogg", ".opus", ".mp3" })
             EXPECT_TRUE (help.contains (format)) << format;
-        for (const auto* option : { "--preset ", "--preset-file", "--set", "--block", "--tail", "--bits",
-                                    "--list-presets", "--list-parameters", "--out-dir", "--format", "-j N" })
+        for (const auto* option :
+             { "--preset ", "--preset-file", "--set", "--block", "--tail", "--bits", "--list-presets",
+               "--list-parameters", "--out-dir", "--format", "-j N", "-y, --overwrite", "--version" })
             EXPECT_TRUE (help.contains (option)) << option;
         for (const auto* id : { "CEnabled_a", "CEnabled_b", "OscEnabled", "Stereo" })
             EXPECT_TRUE (help.contains (id)) << id;

@@ -79,10 +79,27 @@ TEST (RenderToolTest, AnErrorExitsNonZeroWithItsMessage)
     const auto output = folder.get().getChildFile ("out.wav");
 
     const auto result = runTool ({ path (output), "--set", "Loudness=1" });
-    EXPECT_EQ (result.exitCode, exitFailure);
+    EXPECT_EQ (result.exitCode, exitUsage);
     EXPECT_EQ (result.output, "tanglewave-render: unknown parameter 'Loudness'; see --list-parameters\n");
     EXPECT_FALSE (output.exists());
     EXPECT_TRUE (listFolder (folder.get()).isEmpty());
+}
+
+// What a new user types to process a recording: the recording stays as it was.
+TEST (RenderToolTest, OneRecordingNamedAloneIsNeverReplacedByTheDemo)
+{
+    tw::test::TempFolder folder;
+    const auto take = folder.get().getChildFile ("take.wav");
+    writeAudio (take, makeTestSignal (1, 6000, 44100.0), 44100.0, 24);
+    juce::MemoryBlock before, after;
+    ASSERT_TRUE (take.loadFileAsData (before));
+
+    const auto result = runTool ({ path (take) });
+    EXPECT_EQ (result.exitCode, exitUsage);
+    EXPECT_TRUE (result.output.contains ("To process it: tanglewave-render")) << result.output;
+    ASSERT_TRUE (take.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (listFolder (folder.get()), juce::StringArray ({ "take.wav" }));
 }
 
 TEST (RenderToolTest, RendersABatchOnTwoThreads)

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <taglib/aifffile.h>
+#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
 
 #include <cmath>
 
@@ -240,6 +246,70 @@ TEST_F (FormatTest, TextTagsAreCopiedWhereTheFormatHoldsThem)
         std::find_if (wav->tags.begin(), wav->tags.end(), [] (auto& t) { return t.first == SF_STR_SOFTWARE; });
     ASSERT_NE (software, wav->tags.end());
     EXPECT_EQ (software->second.rfind ("tanglewave-render ", 0), 0u) << software->second;
+}
+
+// Text in any script reaches every output format intact, as a tag reader other than the one the
+// renderer writes with sees it.
+TEST_F (FormatTest, UnicodeTagsReadBackIntactFromEveryFormat)
+{
+    const std::vector<std::tuple<int, const char*, std::string>> tags {
+        { SF_STR_TITLE, "TITLE",
+          "Pl\xc3\xbc"
+          "ck T\xc3\xabst \xe2\x9c\x93" },                                                       // Plück Tëst ✓
+        { SF_STR_ARTIST, "ARTIST", "Zo\xc3\xab \xc3\x98rsted" },                                 // Zoë Ørsted
+        { SF_STR_ALBUM, "ALBUM", "\xe6\x9d\xb1\xe4\xba\xac Sessions" },                          // 東京 Sessions
+        { SF_STR_GENRE, "GENRE", "\xc3\x89lectro" },                                             // Électro
+        { SF_STR_COMMENT, "COMMENT", "na\xc3\xafve \xe2\x80\x94 caf\xc3\xa9 \xf0\x9f\x8e\xb8" }, // naïve — café 🎸
+    };
+    Tags written;
+    for (const auto& [id, name, text] : tags)
+        written.emplace_back (id, text);
+    const auto input = file ("tagged.wav");
+    writeAudio (input, signal, rate, 24, written);
+
+    // MP3, WAV and AIFF carry them in an ID3v2 tag, the others in Vorbis comments.
+    const auto id3v2 = [] (const juce::File& f, const juce::String& extension) -> TagLib::PropertyMap
+    {
+        const auto name = f.getFullPathName().toStdString();
+        if (extension == ".mp3")
+        {
+            TagLib::MPEG::File mpeg (name.c_str());
+            EXPECT_FALSE (mpeg.hasID3v1Tag()) << "an ID3v1 tag cannot hold this text";
+            return mpeg.hasID3v2Tag() ? mpeg.ID3v2Tag()->properties() : TagLib::PropertyMap();
+        }
+        if (extension == ".wav")
+        {
+            TagLib::RIFF::WAV::File wav (name.c_str());
+            return wav.hasID3v2Tag() ? wav.ID3v2Tag()->properties() : TagLib::PropertyMap();
+        }
+        TagLib::RIFF::AIFF::File aiff (name.c_str());
+        return aiff.hasID3v2Tag() ? aiff.tag()->properties() : TagLib::PropertyMap();
+    };
+
+    for (const auto* extension : { ".mp3", ".wav", ".aiff", ".flac", ".ogg", ".opus" })
+    {
+        SCOPED_TRACE (extension);
+        const auto output = file (juce::String ("out") + extension);
+        render (input, output.getFileName(), { "--tail", "0" });
+
+        const juce::String ext (extension);
+        const auto properties = (ext == ".mp3" || ext == ".wav" || ext == ".aiff")
+                                    ? id3v2 (output, ext)
+                                    : TagLib::FileRef (output.getFullPathName().toRawUTF8()).file()->properties();
+
+        for (const auto& [id, name, text] : tags)
+        {
+            const auto found = properties.find (name);
+            ASSERT_NE (found, properties.end()) << name;
+            EXPECT_EQ (found->second.toString().to8Bit (true), text) << name;
+        }
+        if (ext == ".mp3" || ext == ".wav" || ext == ".aiff")
+        {
+            const auto software = properties.find ("ENCODING");
+            ASSERT_NE (software, properties.end());
+            EXPECT_EQ (software->second.toString().to8Bit (true).rfind ("tanglewave-render ", 0), 0u);
+        }
+    }
 }
 
 struct DamageCase

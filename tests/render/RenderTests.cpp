@@ -219,8 +219,8 @@ TEST_F (RenderTest, RenderingOverTheInputFileIsRefused)
     for (const auto& output : { path (input), path (sub) + "/../in.wav" })
     {
         SCOPED_TRACE (output);
-        const auto result = run ({ path (input), output, "--tail", "0.5" });
-        EXPECT_EQ (result.exitCode, exitFailure);
+        const auto result = run ({ path (input), output, "--tail", "0.5", "--overwrite" });
+        EXPECT_EQ (result.exitCode, exitUsage);
         EXPECT_NE (result.err.find ("it is the INPUT file"), std::string::npos) << result.err;
         EXPECT_EQ (input.loadFileAsString(), before);
         EXPECT_EQ (listFolder (folder.get()), juce::StringArray ({ "in.wav", "sub" }));
@@ -237,7 +237,7 @@ TEST_F (RenderTest, AFailedRenderKeepsTheEarlierOutputAndLeavesNoTemporaryFile)
     const auto output = folder.get().getChildFile ("out.wav");
     ASSERT_TRUE (output.replaceWithText ("an earlier render"));
 
-    const auto result = run ({ path (input), path (output), "--block", "256" });
+    const auto result = run ({ path (input), path (output), "--block", "256", "--overwrite" });
     EXPECT_EQ (result.exitCode, exitFailure);
     EXPECT_TRUE (juce::String (result.err).contains ("not a finite number")) << result.err;
     EXPECT_EQ (output.loadFileAsString(), "an earlier render");

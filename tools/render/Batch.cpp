@@ -21,7 +21,6 @@ struct Task
 {
     juce::String inputPath;
     juce::String outputPath;
-    Outcome refused; // found wrong before anything was opened
 };
 
 /** The same file whatever path names it: symbolic links and "..", and a hard link once it exists. */
@@ -32,6 +31,55 @@ bool sameFile (const juce::File& a, const juce::File& b)
     if (std::filesystem::weakly_canonical (pa, error) == std::filesystem::weakly_canonical (pb, error))
         return true;
     return std::filesystem::equivalent (pa, pb, error);
+}
+
+/** A path as a shell takes it back: quoted only when it holds characters a shell would read. */
+juce::String forShell (const juce::String& path)
+{
+    if (path.isNotEmpty() &&
+        path.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+.,/:@%="))
+        return path;
+    return "'" + path.replace ("'", "'\\''") + "'";
+}
+
+/** An OUTPUT that exists, named with how to go on; nothing when none does or --overwrite allows it. */
+Outcome refuseExistingOutputs (const Options& options, const std::vector<Task>& tasks)
+{
+    if (options.overwrite)
+        return std::nullopt;
+
+    juce::StringArray existing;
+    for (const auto& task : tasks)
+        if (resolve (task.outputPath).existsAsFile())
+            existing.add (task.outputPath);
+
+    if (existing.isEmpty())
+        return std::nullopt;
+
+    if (options.isBatch())
+        return usageError (quoted (existing[0]) + " exists" +
+                           (existing.size() > 1
+                                ? " (and " + juce::String (existing.size() - 1) + " more of the outputs)"
+                                : juce::String()) +
+                           "; nothing was written: add --overwrite (-y) to replace, or choose another --out-dir");
+
+    const auto& task = tasks.front();
+    const auto target = resolve (task.outputPath);
+    std::unique_ptr<SoundFileReader> reader;
+    if (task.inputPath.isEmpty() && !SoundFileReader::open (target, task.outputPath, reader))
+    {
+        // One file name is the demo's OUTPUT; someone who names a recording wants it processed.
+        const auto wetName = task.outputPath.dropLastCharacters (target.getFileExtension().length()) + "-wet" +
+                             target.getFileExtension();
+        return usageError (quoted (task.outputPath) +
+                           " exists; with one file name it is taken as OUTPUT for the built-in demo, so nothing "
+                           "was written. To process it: " +
+                           toolName + " " + forShell (task.outputPath) + " " + forShell (wetName) +
+                           " (or add --overwrite to replace it with the demo)");
+    }
+
+    return usageError (quoted (task.outputPath) +
+                       " exists; nothing was written: add --overwrite (-y) to replace it, or name another OUTPUT");
 }
 
 Outcome planSingle (const Options& options, std::vector<Task>& tasks)
@@ -48,11 +96,11 @@ Outcome planSingle (const Options& options, std::vector<Task>& tasks)
     {
         task.inputPath = options.files[0];
         if (sameFile (resolve (task.inputPath), resolve (task.outputPath)))
-            task.refused = Failure { "cannot write " + quoted (task.outputPath) +
-                                     ": it is the INPUT file; give OUTPUT another name" };
+            return usageError ("cannot write " + quoted (task.outputPath) +
+                               ": it is the INPUT file; give OUTPUT another name");
     }
     tasks.push_back (task);
-    return std::nullopt;
+    return refuseExistingOutputs (options, tasks);
 }
 
 Outcome planBatch (const Options& options, std::vector<Task>& tasks)
@@ -77,30 +125,35 @@ Outcome planBatch (const Options& options, std::vector<Task>& tasks)
         tasks.push_back (task);
     }
 
-    // No render may replace an input, its own or another's, nor another render's output.
+    // No render may replace an input, its own or another's, nor another render's output: the
+    // command line is wrong, and nothing is rendered until it is put right.
+    juce::StringArray clashes;
     for (size_t i = 0; i < tasks.size(); ++i)
     {
-        auto& task = tasks[i];
+        const auto& task = tasks[i];
         const auto output = resolve (task.outputPath);
-        for (size_t j = 0; j < tasks.size() && !task.refused; ++j)
-            if (sameFile (output, resolve (tasks[j].inputPath)))
-                task.refused = Failure { "cannot write " + quoted (task.outputPath) + ": it would replace the input " +
-                                         quoted (tasks[j].inputPath) };
-        for (size_t j = 0; j < i && !task.refused; ++j)
-            if (sameFile (output, resolve (tasks[j].outputPath)))
-                task.refused =
-                    Failure { "cannot write " + quoted (task.outputPath) + " for " + quoted (task.inputPath) + ": " +
-                              quoted (tasks[j].inputPath) + " is rendered there" };
+        auto clash = false;
+        for (size_t j = 0; j < tasks.size() && !clash; ++j)
+            if ((clash = sameFile (output, resolve (tasks[j].inputPath))))
+                clashes.add ("cannot write " + quoted (task.outputPath) + ": it would replace the input " +
+                             quoted (tasks[j].inputPath));
+        for (size_t j = 0; j < i && !clash; ++j)
+            if ((clash = sameFile (output, resolve (tasks[j].outputPath))))
+                clashes.add ("cannot write " + quoted (task.outputPath) + " for " + quoted (task.inputPath) + ": " +
+                             quoted (tasks[j].inputPath) + " is rendered there");
     }
-    return std::nullopt;
+    if (!clashes.isEmpty())
+        return usageError (clashes[0] +
+                           (clashes.size() > 1 ? " (and " + juce::String (clashes.size() - 1) + " more such clashes)"
+                                               : juce::String()) +
+                           "; nothing was written");
+
+    return refuseExistingOutputs (options, tasks);
 }
 
 /** Opens a task's files and builds its job. Message thread. */
 Outcome prepareTask (const Task& task, const Options& options, std::unique_ptr<RenderJob>& job)
 {
-    if (task.refused)
-        return task.refused;
-
     OutputTarget target;
     if (auto failure = checkOutput (task.outputPath, options.bitDepth, target))
         return failure;

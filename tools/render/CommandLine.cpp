@@ -34,7 +34,8 @@ std::optional<int> parseWholeNumber (const juce::String& text)
 
 Outcome parseArguments (const juce::StringArray& args, Options& options)
 {
-    static const juce::StringArray flags { "--help", "-h", "--list-presets", "--list-parameters" };
+    static const juce::StringArray flags { "--help",      "-h", "--version", "--list-presets", "--list-parameters",
+                                           "--overwrite", "-y" };
     static const juce::StringArray valued { "--preset", "--preset-file", "--set",    "--block", "--tail",
                                             "--bits",   "--out-dir",     "--format", "--jobs",  "-j" };
     auto filesOnly = false;
@@ -75,6 +76,8 @@ Outcome parseArguments (const juce::StringArray& args, Options& options)
             if (hasValue)
                 return usageError (name + " takes no value");
             options.help = options.help || name == "--help" || name == "-h";
+            options.version = options.version || name == "--version";
+            options.overwrite = options.overwrite || name == "--overwrite" || name == "-y";
             options.listPresets = options.listPresets || name == "--list-presets";
             options.listParameters = options.listParameters || name == "--list-parameters";
             continue;

@@ -8,6 +8,9 @@ namespace tw::render
 struct Options
 {
     bool help = false;
+    bool version = false;
+    /** Replaces an OUTPUT that exists; without it an existing file is never touched. */
+    bool overwrite = false;
     bool listPresets = false;
     bool listParameters = false;
     /** [INPUT] OUTPUT, or with --out-dir every INPUT. */

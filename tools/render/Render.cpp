@@ -3,9 +3,17 @@
 #include "PluginProcessor.h"
 #include "Settings.h"
 #include "TailEstimate.h"
+#include "TextTags.h"
 
+#include <sndfile.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tw::render
 {
@@ -32,17 +40,17 @@ Outcome checkOutput (const juce::String& path, int requestedBits, OutputTarget& 
         extensions.removeEmptyStrings();
         for (auto& extension : extensions)
             extension = "." + extension;
-        return Failure { cannotWrite + "no format is written for " +
-                         (target.file.getFileExtension().isEmpty() ? juce::String ("a name without an extension")
-                                                                   : quoted (target.file.getFileExtension())) +
-                         "; the name must end in " + extensions.joinIntoString (", ") };
+        return usageError (cannotWrite + "no format is written for " +
+                           (target.file.getFileExtension().isEmpty() ? juce::String ("a name without an extension")
+                                                                     : quoted (target.file.getFileExtension())) +
+                           "; the name must end in " + extensions.joinIntoString (", "));
     }
 
     if (target.format->isLossy())
     {
         if (requestedBits != 0)
-            return Failure { cannotWrite + "--bits does not apply to " + target.format->name +
-                             ", a lossy format with no sample size" };
+            return usageError (cannotWrite + "--bits does not apply to " + target.format->name +
+                               ", a lossy format with no sample size");
         target.bits = 0;
         return std::nullopt;
     }
@@ -50,11 +58,38 @@ Outcome checkOutput (const juce::String& path, int requestedBits, OutputTarget& 
     target.bits = requestedBits != 0 ? requestedBits : target.format->defaultBits;
     const auto& allowed = target.format->bits;
     if (std::find (allowed.begin(), allowed.end(), target.bits) == allowed.end())
-        return Failure { cannotWrite + juce::String (target.bits) + "-bit samples are not available in " +
-                         target.format->name + " files; use .wav for 32-bit float" };
+        return usageError (cannotWrite + juce::String (target.bits) + "-bit samples are not available in " +
+                           target.format->name + " files; use .wav for 32-bit float");
 
     return std::nullopt;
 }
+
+namespace
+{
+/** Moves a finished file to its name in one step that fails, rather than replaces, when a file
+    took that name meanwhile: the check before the render cannot see what appears during it. */
+Outcome moveIntoPlaceUnlessTaken (const juce::File& finished, const OutputTarget& target)
+{
+    const auto from = finished.getFullPathName().toStdString();
+    const auto to = target.file.getFullPathName().toStdString();
+
+    auto result = renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS))
+    {
+        // A file system without that rename: a hard link is just as refusing of an existing name.
+        result = link (from.c_str(), to.c_str());
+        if (result == 0)
+            unlink (from.c_str());
+    }
+
+    if (result == 0)
+        return std::nullopt;
+    if (errno == EEXIST)
+        return usageError (quoted (target.path) +
+                           " appeared while rendering and was kept; add --overwrite (-y) to replace it");
+    return Failure { "cannot write " + quoted (target.path) + ": " + juce::String (std::strerror (errno)) };
+}
+} // namespace
 
 //==============================================================================
 RenderJob::RenderJob (std::unique_ptr<InputSignal> in, OutputTarget out, const Options& options)
@@ -62,6 +97,7 @@ RenderJob::RenderJob (std::unique_ptr<InputSignal> in, OutputTarget out, const O
     , target (std::move (out))
     , numSettings (options.settings.size())
     , blockSize (options.blockSize)
+    , replaceExisting (options.overwrite)
 {
 }
 
@@ -145,13 +181,25 @@ Outcome RenderJob::run (const std::atomic<bool>* cancelled)
             return Failure { cannotWrite + "writing the file failed (is the disk full?)" };
     }
 
+    auto tags = input->getMetadata();
+    tags.emplace_back (SF_STR_SOFTWARE, softwareTag());
+    if (!writeUnicodeTags (temporary.getFile(), *target.format, tags))
+        return Failure { cannotWrite + "writing its tags failed" };
+
     // Trusted only once read back: the header is complete only when the writer is closed.
     const auto frames = countFrames (temporary.getFile());
     if (!frames || (!target.format->isLossy() && *frames != samplesWritten))
         return Failure { cannotWrite + "the file came out incomplete" };
 
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return Failure { cannotWrite + "replacing the file failed" };
+    if (replaceExisting)
+    {
+        if (!temporary.overwriteTargetFileWithTemporary())
+            return Failure { cannotWrite + "replacing the file failed" };
+    }
+    else if (auto failure = moveIntoPlaceUnlessTaken (temporary.getFile(), target))
+    {
+        return failure;
+    }
 
     renderSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     return std::nullopt;

@@ -26,8 +26,9 @@ Outcome checkOutput (const juce::String& path, int requestedBits, OutputTarget& 
 /**
     One file's render. Made and destroyed on the message thread, where the processor is built,
     configured and prepared; run once on any one thread, which only processes blocks and writes.
-    The output is written to a hidden file beside the target and moved over it only when it is
-    complete, so a failed or interrupted render leaves the target as it was and no other file.
+    The output is written to a hidden file beside the target and moved into place only when it is
+    complete, so a failed or interrupted render leaves the target as it was and no other file; a
+    file that holds the target's name is replaced only when the options allow it.
 */
 class RenderJob
 {
@@ -62,6 +63,7 @@ private:
     juce::String presetName;
     int numSettings = 0;
     int blockSize = defaultBlockSize;
+    bool replaceExisting = false;
     double tailSeconds = 0.0;
     juce::int64 tailSamples = 0;
     bool endlessTail = false;

@@ -31,7 +31,8 @@ juce::String getUsage()
          << "  OUTPUT  a file whose extension names its format: .wav (32-bit float unless --bits says\n"
          << "          otherwise), .aif/.aiff (24-bit), .flac (24-bit), .ogg/.oga (Vorbis), .opus or .mp3;\n"
          << "          it has INPUT's channels, sample rate and text tags (title, artist, album, ...,\n"
-         << "          where the format holds them) and is replaced only when the render succeeds.\n"
+         << "          where the format holds them). An existing OUTPUT is never replaced without\n"
+         << "          --overwrite, and then only when the render succeeds.\n"
          << "          Nothing is resampled: the effect runs at INPUT's rate, and a format that cannot\n"
          << "          hold that rate (Opus: 8, 12, 16, 24 or 48 kHz; MP3: 8 to 48 kHz) is refused.\n"
          << "\n"
@@ -55,10 +56,13 @@ juce::String getUsage()
          << "  --format EXT        with --out-dir: the output format (" << listOutputExtensions() << ");\n"
          << "                      default: each INPUT's own extension\n"
          << "  -j N, --jobs N      renders up to N files at once (1 to " << maxJobs << ", default: one per core)\n"
+         << "  -y, --overwrite     replaces OUTPUT files that exist (without it the tool refuses them and\n"
+         << "                      writes nothing)\n"
          << "  --list-presets      prints the factory presets by category and exits\n"
          << "  --list-parameters   prints the parameters in host order with their ranges, values and\n"
          << "                      labels (after --preset, --preset-file and --set) and exits\n"
          << "  -h, --help          prints this help and exits\n"
+         << "  --version           prints the version and exits\n"
          << "\n"
          << "Examples:\n"
          << "  " << toolName << " demo.wav\n"
@@ -67,8 +71,10 @@ juce::String getUsage()
          << "  " << toolName << " --preset Low --set PLayers=8 --list-parameters\n"
          << "\n"
          << "A progress bar is drawn on stderr when it is a terminal, and a summary line follows each render.\n"
-         << "Exit status: 0 success, 1 a failed render (any file of a batch) or listing, 2 malformed command\n"
-         << "line, 130 interrupted.\n";
+         << "Exit status: 0 success; 1 a file that cannot be read or written, or a failed render (any\n"
+         << "file of a batch); 2 anything wrong on the command line (an unknown option, preset or\n"
+         << "parameter, a value out of range, an OUTPUT that exists without --overwrite), and then\n"
+         << "nothing is written; 130 interrupted.\n";
     return text;
 }
 
@@ -100,6 +106,11 @@ int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream&
         if (options.help)
         {
             out << getUsage();
+            return exitOk;
+        }
+        if (options.version)
+        {
+            out << toolName << ' ' << TW_VERSION_STRING << '\n';
             return exitOk;
         }
 

@@ -31,9 +31,9 @@ Outcome loadNamedPreset (PluginProcessor& processor, const juce::String& name, j
         if (preset->name.containsIgnoreCase (name) && similar.size() < 3)
             similar.add ("\"" + preset->name + "\"");
 
-    return Failure { "unknown preset " + quoted (name) +
-                     (similar.isEmpty() ? juce::String() : " (did you mean " + similar.joinIntoString (", ") + "?)") +
-                     "; see --list-presets" };
+    return usageError ("unknown preset " + quoted (name) +
+                       (similar.isEmpty() ? juce::String() : " (did you mean " + similar.joinIntoString (", ") + "?)") +
+                       "; see --list-presets");
 }
 
 Outcome loadPresetFile (PluginProcessor& processor, const juce::String& path)
@@ -78,25 +78,26 @@ Outcome applySetting (PluginProcessor& processor, const juce::String& setting)
         {
             const auto on = parseSwitch (text);
             if (!on)
-                return Failure { "value " + quoted (text) + " for " + id +
-                                 " must be on or off (also 1/0, true/false)" };
+                return usageError ("value " + quoted (text) + " for " + id +
+                                   " must be on or off (also 1/0, true/false)");
             value = *on ? range.end : range.start;
         }
         else if (row.form == ParameterForm::layers)
         {
             const auto layers = parseWholeNumber (text);
             if (!layers || static_cast<float> (*layers) < range.start || static_cast<float> (*layers) > range.end)
-                return Failure { "value " + quoted (text) + " for " + id +
-                                 " is out of range: give a whole number from " + juce::String (range.start) + " to " +
-                                 juce::String (range.end) };
+                return usageError ("value " + quoted (text) + " for " + id +
+                                   " is out of range: give a whole number from " + juce::String (range.start) + " to " +
+                                   juce::String (range.end));
             value = static_cast<float> (*layers);
         }
         else
         {
             const auto number = parseNumber (text);
             if (!number || *number < range.start || *number > range.end)
-                return Failure { "value " + quoted (text) + " for " + id + " is out of range: give a host value from " +
-                                 juce::String (range.start) + " to " + juce::String (range.end) };
+                return usageError ("value " + quoted (text) + " for " + id +
+                                   " is out of range: give a host value from " + juce::String (range.start) + " to " +
+                                   juce::String (range.end));
             value = static_cast<float> (*number);
         }
 
@@ -104,7 +105,7 @@ Outcome applySetting (PluginProcessor& processor, const juce::String& setting)
         return std::nullopt;
     }
 
-    return Failure { "unknown parameter " + quoted (requested) + "; see --list-parameters" };
+    return usageError ("unknown parameter " + quoted (requested) + "; see --list-parameters");
 }
 } // namespace
 

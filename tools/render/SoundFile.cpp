@@ -297,6 +297,11 @@ Outcome SoundFileReader::checkEnd (juce::int64 framesRead) const
     return std::nullopt;
 }
 
+std::string softwareTag()
+{
+    return std::string (toolName) + " " + TW_VERSION_STRING;
+}
+
 //==============================================================================
 SoundFileWriter::SoundFileWriter (SoundFileHandle h)
     : handle (std::move (h))
@@ -327,7 +332,7 @@ Outcome SoundFileWriter::create (const juce::File& file, const juce::String& pat
     // the format has no place for is refused and left out.
     for (const auto& [tag, text] : metadata)
         sf_set_string (handle.get(), tag, text.c_str());
-    sf_set_string (handle.get(), SF_STR_SOFTWARE, (juce::String (toolName) + " " + TW_VERSION_STRING).toRawUTF8());
+    sf_set_string (handle.get(), SF_STR_SOFTWARE, softwareTag().c_str());
 
     writer.reset (new SoundFileWriter (std::move (handle)));
     return std::nullopt;

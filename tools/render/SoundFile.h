@@ -40,6 +40,9 @@ struct OutputFormat
 /** The text tags a file carries (libsndfile's SF_STR_ ids), as UTF-8. */
 using Metadata = std::vector<std::pair<int, std::string>>;
 
+/** What the files this tool writes name as their writing program. */
+[[nodiscard]] std::string softwareTag();
+
 struct SoundFileCloser
 {
     void operator() (sf_private_tag* file) const noexcept;
