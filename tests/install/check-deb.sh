@@ -92,7 +92,12 @@ recommends=$(field Recommends | names)
 echo "Depends: $(field Depends)"
 echo "Recommends: $(field Recommends)"
 
-missing=$(comm -23 <(echo "$linked_packages") <(echo "$depends"))
+# A library may live in a package that the one its shlibs name depends on (TagLib's
+# libtag1v5 pulls in libtag1v5-vanilla, which holds the library): that package counts too.
+pulled_in=$(for package in $depends; do
+    dpkg-query -W -f='${Depends}\n' "$package" 2>/dev/null | names
+done | sort -u)
+missing=$(comm -23 <(echo "$linked_packages") <(sort -u <(echo "$depends") <(echo "$pulled_in")))
 [ -z "$missing" ] || fail "Depends lacks the packages of linked libraries: $missing"
 grep -qx libc6 <<<"$depends" || fail "Depends lacks libc6"
 missing=$(comm -23 <(echo "$opened_packages") <(sort -u <(echo "$depends") <(echo "$recommends")))
@@ -102,8 +107,11 @@ for soname in libX11.so.6 libXext.so.6; do
     grep -qx "$soname" <<<"$opened" || fail "the binaries no longer name $soname; revise this test and the package's Depends"
     grep -qx "$(package_of "$soname")" <<<"$depends" || fail "Depends lacks the package of $soname"
 done
-stray=$(comm -23 <(sort -u <(echo "$depends") <(echo "$recommends")) \
-    <(sort -u <(echo "$linked_packages") <(echo "$opened_packages")))
+loaded=$(sort -u <(echo "$linked_packages") <(echo "$opened_packages"))
+stray=$(comm -23 <(sort -u <(echo "$depends") <(echo "$recommends")) <(echo "$loaded") | while read -r package; do
+    # One that only pulls in the package that holds a loaded library is no stray.
+    dpkg-query -W -f='${Depends}\n' "$package" 2>/dev/null | names | grep -qxF -f <(echo "$loaded") || echo "$package"
+done)
 [ -z "$stray" ] || fail "dependencies on packages no binary loads: $stray"
 
 echo "Package $(basename "$deb") checked"
