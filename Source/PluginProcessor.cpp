@@ -130,11 +130,8 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::Mid
     }
 }
 
-double PluginProcessor::getTailLengthSeconds() const
+TailEstimate::Settings PluginProcessor::getTailSettings() const
 {
-    // Hosts ask again whenever they need it (before a bounce, when deciding to suspend on silence),
-    // so it always follows the current settings: the values the arguments head for, plus the
-    // length of a ramp while one is still on its way there.
     const auto phaserSettings = [] (const qmrk_dsp::Phaser<float>& p)
     {
         return TailEstimate::Phaser { p.centerFreq.getTarget(), p.range.getTarget(),
@@ -160,7 +157,19 @@ double PluginProcessor::getTailLengthSeconds() const
     settings.lowCutHz = lowCutFrequency;
     settings.mix = mixer.mix.getTarget() / 100.0;
     settings.outputGain = juce::Decibels::decibelsToGain (static_cast<double> (output.gain.getTarget()), -100.0);
+    return settings;
+}
 
+double PluginProcessor::getLongestDelaySeconds() const
+{
+    return TailEstimate::longestDelaySeconds (getTailSettings());
+}
+
+double PluginProcessor::getTailLengthSeconds() const
+{
+    // Hosts ask again whenever they need it (before a bounce, when deciding to suspend on silence),
+    // so it always follows the current settings: the values the arguments head for, plus the
+    // length of a ramp while one is still on its way there.
     const std::initializer_list<const qmrk_dsp::Arg<float>*> shaping {
         &driver.delay,          &driver.feedback,         &mixer.mix,
         &output.gain,           &chain.phaser.centerFreq, &chain.phaser.range,
@@ -171,7 +180,7 @@ double PluginProcessor::getTailLengthSeconds() const
     const auto ramping = std::any_of (shaping.begin(), shaping.end(),
                                       [] (auto* arg) { return arg->getCurrentValue() != arg->getTarget(); });
 
-    const auto seconds = TailEstimate::seconds (settings);
+    const auto seconds = TailEstimate::seconds (getTailSettings());
     return ramping ? juce::jmin (seconds + qmrk_dsp::Arg<float>::rampSeconds, TailEstimate::maximumSeconds) : seconds;
 }
 bool PluginProcessor::acceptsMidi() const

@@ -8,6 +8,7 @@
 #include "MessageThreadHandoff.h"
 #include "ModelTree.h"
 #include "StateSnapshot.h"
+#include "TailEstimate.h"
 
 /** The audio processor the host creates for each plug-in instance. */
 class PluginProcessor : public juce::AudioProcessor,
@@ -73,6 +74,10 @@ public:
         modified. JUCE reports only changed values, so this runs after construction and restores. */
     void applyAllParameters();
 
+    /** The longest a sound can take to come back out of the delay lines for the current
+        settings; see TailEstimate::longestDelaySeconds. */
+    [[nodiscard]] double getLongestDelaySeconds() const;
+
     ModelTree& getModel() noexcept { return model; }
     qmrk_gui::PresetManager& getPresetManager() noexcept { return presetManager; }
     const qmrk_gui::FileServerManager& getFileServer() const noexcept { return fileServer; }
@@ -102,6 +107,7 @@ private:
     [[nodiscard]] static const std::array<KindBinding, numParameterTypes>& kindBindings();
 
     void configureChain();
+    [[nodiscard]] TailEstimate::Settings getTailSettings() const;
     void applyParameter (ParameterRef ref, float newValue);
     void requestLabelRefresh (ParameterRef ref, bool onMessageThread);
     [[nodiscard]] qmrk_dsp::ChorusStage<float>& chorus (int stage) noexcept;

@@ -132,6 +132,15 @@ double TailEstimate::echoSeconds (double periodSeconds, double loopGain, double 
     return periodSeconds * std::ceil (std::log (level / peak) / std::log (g));
 }
 
+double TailEstimate::longestDelaySeconds (const Settings& s)
+{
+    auto chorus = 0.0;
+    for (const auto& c : s.choruses)
+        if (c.on)
+            chorus = std::max (chorus, chorusPeriod (c));
+    return std::max (0.0, s.driverDelayMs) / 1000.0 + chorus;
+}
+
 double TailEstimate::seconds (const Settings& s)
 {
     const auto wetLevel = std::max (0.0, s.mix) * std::max (0.0, s.outputGain);

@@ -52,6 +52,11 @@ struct TailEstimate
     /** Seconds, up to maximumSeconds; +infinity when a feedback loop keeps its level. */
     [[nodiscard]] static double seconds (const Settings& settings);
 
+    /** The longest a sound can take to come back out of the delay lines: the driver's delay plus
+        the longest chorus delay that is on. Output quieter than the tail's threshold for longer
+        than this has nothing left to return. */
+    [[nodiscard]] static double longestDelaySeconds (const Settings& settings);
+
     /** The delayed, fed-back part of a comb: y[t] = a·x[t - D] ± g·y[t - D], for an input that
         peaked at inputPeak. Seconds until it stays below level; infinity for g >= 1. */
     [[nodiscard]] static double echoSeconds (double periodSeconds, double loopGain, double inputPeak, double level);

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake pkg-config git ccache clang-format
-    juce-modules-source libsndfile1-dev libtag1-dev libutfcpp-dev
+    juce-modules-source libsndfile1-dev libtag1-dev libsoxr-dev libutfcpp-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth
     clang libclang-rt-14-dev

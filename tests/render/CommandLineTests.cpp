@@ -100,7 +100,14 @@ TEST_F (CommandLineTest, EveryBadCommandLineFailsWithOneLineAndWritesNothing)
         { { "{in}", "{dir}/out.flac", "--bits", "32" }, "not available in FLAC", exitUsage },
         { { "{in}", "{dir}/out.ogg", "--bits", "16" }, "--bits does not apply to Ogg Vorbis", exitUsage },
         { { "{in}", "{dir}/out.mp3", "--bits=24" }, "--bits does not apply to MP3", exitUsage },
-        { { "{in}", "{dir}/out.opus" }, "Opus holds only 8000, 12000, 16000, 24000 or 48000 Hz", exitFailure },
+        { { "{in}", "{dir}/out.opus", "--rate", "44100" },
+          "Opus holds only 8000, 12000, 16000, 24000 or 48000 Hz, not --rate 44100",
+          exitUsage },
+        { { "{in}", "{dir}/out.wav", "--rate", "4000" }, "--rate needs a whole number of hertz", exitUsage },
+        { { "{in}", "{dir}/out.wav", "--quality", "5" }, "--quality applies to the lossy formats", exitUsage },
+        { { "{in}", "{dir}/out.ogg", "--quality", "11" }, "--quality needs a number from 0 to 10", exitUsage },
+        { { "{in}", "{out}", "--fade", "-5" }, "--fade needs a number of milliseconds", exitUsage },
+        { { "{in}", "{out}", "--tail-threshold", "6" }, "--tail-threshold needs a level in dBFS below 0", exitUsage },
         { { "{in}", "{dir}/no/such/folder/out.wav" }, "does not exist", exitFailure },
         // A folder where no one, root included, may create a file.
         { { "{in}", "/proc/out.wav" }, "cannot write '/proc/out.wav': cannot create a file in '/proc'", exitFailure },
@@ -258,13 +265,14 @@ TEST_F (CommandLineTest, HelpNamesEveryOptionFormatAndTheRateRule)
         const juce::String help (result.out);
         EXPECT_TRUE (help.startsWith ("Usage: tanglewave-render [INPUT] OUTPUT [options]"));
         EXPECT_TRUE (help.contains ("--out-dir DIR INPUT..."));
-        EXPECT_TRUE (help.contains ("Nothing is resampled"));
+        EXPECT_TRUE (help.contains ("resampled to the nearest rate it holds"));
         for (const auto* format :
              { "WAV", "AIFF", "FLAC", "Ogg Vorbis", "Opus", "MP3", ".flac", ".ogg", ".opus", ".mp3" })
             EXPECT_TRUE (help.contains (format)) << format;
         for (const auto* option :
              { "--preset ", "--preset-file", "--set", "--block", "--tail", "--bits", "--list-presets",
-               "--list-parameters", "--out-dir", "--format", "-j N", "-y, --overwrite", "--version" })
+               "--list-parameters", "--out-dir", "--format", "-j N", "-y, --overwrite", "--version", "--stereo",
+               "--rate HZ", "--quality Q", "--tail-threshold DB", "--fade MS" })
             EXPECT_TRUE (help.contains (option)) << option;
         for (const auto* id : { "CEnabled_a", "CEnabled_b", "OscEnabled", "Stereo" })
             EXPECT_TRUE (help.contains (id)) << id;

@@ -69,7 +69,9 @@ TEST (RenderToolTest, RendersTheDemoWithoutInput)
     ASSERT_TRUE (audio.has_value());
     EXPECT_EQ (audio->sampleRate, demoSampleRate);
     EXPECT_EQ (audio->buffer.getNumChannels(), 2);
-    EXPECT_EQ (audio->buffer.getNumSamples(), makeDemoSignal().getNumSamples() + defaultTailSamples (demoSampleRate));
+    // The demo and its tail, which ends where the sound dies away, within the tail the effect reports.
+    EXPECT_GE (audio->buffer.getNumSamples(), makeDemoSignal().getNumSamples());
+    EXPECT_LE (audio->buffer.getNumSamples(), makeDemoSignal().getNumSamples() + defaultTailSamples (demoSampleRate));
     EXPECT_GT (audio->buffer.getRMSLevel (0, 0, audio->buffer.getNumSamples()), 0.01f);
 }
 

@@ -33,7 +33,7 @@ struct LengthCase
     int numChannels;
     double sampleRate;
     int numSamples;
-    const char* tail; // nullptr: the default, the tail the effect reports
+    const char* tail;
     int expectedTailSamples;
 };
 
@@ -42,7 +42,7 @@ TEST_F (RenderTest, OutputHasTheInputsChannelsRateAndLengthPlusTail)
     const LengthCase cases[] {
         { 1, 44100.0, 11025, "0.5", 22050 },
         { 2, 48000.0, 4800, "0", 0 },
-        { 2, 44100.0, 1000, nullptr, defaultTailSamples (44100.0) },
+        { 2, 44100.0, 1000, "1", 44100 },
         { 1, 22050.0, 777, "0.25", 5513 }, // 5512.5 rounds up
     };
 
@@ -50,9 +50,7 @@ TEST_F (RenderTest, OutputHasTheInputsChannelsRateAndLengthPlusTail)
     {
         SCOPED_TRACE (juce::String (c.numChannels) + " ch, " + juce::String (c.sampleRate) + " Hz");
         const auto input = makeInput (c.numChannels, c.numSamples, c.sampleRate);
-        juce::StringArray options;
-        if (c.tail != nullptr)
-            options.addArray ({ "--tail", c.tail });
+        const juce::StringArray options { "--tail", c.tail };
 
         const auto audio = render (input, "out.wav", options);
         EXPECT_EQ (audio.buffer.getNumChannels(), c.numChannels);

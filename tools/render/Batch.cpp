@@ -155,7 +155,7 @@ Outcome planBatch (const Options& options, std::vector<Task>& tasks)
 Outcome prepareTask (const Task& task, const Options& options, std::unique_ptr<RenderJob>& job)
 {
     OutputTarget target;
-    if (auto failure = checkOutput (task.outputPath, options.bitDepth, target))
+    if (auto failure = checkOutput (task.outputPath, options, target))
         return failure;
 
     std::unique_ptr<InputSignal> input;
@@ -243,12 +243,15 @@ Outcome runRenders (const Options& options, std::ostream& out, std::ostream& err
                 continue;
             }
 
+            for (const auto& note : job->getNotes())
+                printLine (err, "note: " + note);
+
             if (job->hasEndlessTail() && !notedEndlessTail)
             {
                 notedEndlessTail = true;
-                printLine (err, "note: these settings ring on without end; rendering " +
+                printLine (err, "note: these settings ring on without end; rendering at most " +
                                     juce::String (TailEstimate::maximumSeconds, 0) +
-                                    " s of tail (--tail sets another length)");
+                                    " s of tail, faded out at its end (--tail sets another length)");
             }
 
             auto entry = std::make_unique<Running>();
@@ -298,7 +301,7 @@ Outcome runRenders (const Options& options, std::ostream& out, std::ostream& err
             ++written;
             audioSeconds += entry->job->getAudioSeconds();
             printLine (out, entry->job->getSummary());
-            if (const auto warning = entry->job->getClipWarning(); warning.isNotEmpty())
+            for (const auto& warning : entry->job->getWarnings())
                 printLine (err, "warning: " + warning);
         }
 

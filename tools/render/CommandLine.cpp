@@ -35,9 +35,10 @@ std::optional<int> parseWholeNumber (const juce::String& text)
 Outcome parseArguments (const juce::StringArray& args, Options& options)
 {
     static const juce::StringArray flags { "--help",      "-h", "--version", "--list-presets", "--list-parameters",
-                                           "--overwrite", "-y" };
-    static const juce::StringArray valued { "--preset", "--preset-file", "--set",    "--block", "--tail",
-                                            "--bits",   "--out-dir",     "--format", "--jobs",  "-j" };
+                                           "--overwrite", "-y", "--stereo" };
+    static const juce::StringArray valued { "--preset", "--preset-file",    "--set",    "--block",  "--tail",
+                                            "--bits",   "--out-dir",        "--format", "--jobs",   "-j",
+                                            "--rate",   "--tail-threshold", "--fade",   "--quality" };
     auto filesOnly = false;
 
     for (int i = 0; i < args.size(); ++i)
@@ -78,6 +79,7 @@ Outcome parseArguments (const juce::StringArray& args, Options& options)
             options.help = options.help || name == "--help" || name == "-h";
             options.version = options.version || name == "--version";
             options.overwrite = options.overwrite || name == "--overwrite" || name == "-y";
+            options.stereo = options.stereo || name == "--stereo";
             options.listPresets = options.listPresets || name == "--list-presets";
             options.listParameters = options.listParameters || name == "--list-parameters";
             continue;
@@ -127,6 +129,38 @@ Outcome parseArguments (const juce::StringArray& args, Options& options)
                                    ", not " + quoted (value));
             options.tailSeconds = *seconds;
         }
+        else if (name == "--tail-threshold")
+        {
+            const auto db = parseNumber (value.trimCharactersAtEnd ("dBdb").trim());
+            if (!db || *db >= 0.0 || *db < minTailThresholdDb)
+                return usageError ("--tail-threshold needs a level in dBFS below 0, down to " +
+                                   juce::String (minTailThresholdDb) + ", not " + quoted (value));
+            options.tailThresholdDb = *db;
+        }
+        else if (name == "--fade")
+        {
+            const auto ms = parseNumber (value);
+            if (!ms || *ms < 0.0 || *ms > maxFadeMs)
+                return usageError ("--fade needs a number of milliseconds from 0 to " + juce::String (maxFadeMs) +
+                                   ", not " + quoted (value));
+            options.fadeMs = *ms;
+        }
+        else if (name == "--rate")
+        {
+            const auto hz = parseWholeNumber (value);
+            if (!hz || *hz < static_cast<int> (minSampleRate) || *hz > static_cast<int> (maxSampleRate))
+                return usageError ("--rate needs a whole number of hertz from " + juce::String (minSampleRate, 0) +
+                                   " to " + juce::String (maxSampleRate, 0) + ", not " + quoted (value));
+            options.sampleRate = *hz;
+        }
+        else if (name == "--quality")
+        {
+            const auto q = parseNumber (value);
+            if (!q || *q < 0.0 || *q > maxQuality)
+                return usageError ("--quality needs a number from 0 to " + juce::String (maxQuality, 0) + ", not " +
+                                   quoted (value));
+            options.quality = *q;
+        }
         else if (name == "--bits")
         {
             const auto bits = parseWholeNumber (value);
@@ -161,6 +195,8 @@ Outcome parseArguments (const juce::StringArray& args, Options& options)
         return usageError ("give either --preset or --preset-file, not both");
     if (options.format && !options.outDir)
         return usageError ("--format goes with --out-dir; a single OUTPUT's extension names its format");
+    if (options.quality && options.bitDepth != 0)
+        return usageError ("give either --quality (lossy formats) or --bits (lossless ones), not both");
 
     return std::nullopt;
 }

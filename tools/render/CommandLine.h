@@ -19,8 +19,14 @@ struct Options
     std::optional<juce::String> presetFile;
     juce::StringArray settings;
     int blockSize = defaultBlockSize;
-    std::optional<double> tailSeconds; // nothing: the tail the effect reports for its settings
-    int bitDepth = 0;                  // 0: the output format's default
+    std::optional<double> tailSeconds; // nothing: until the output has died away, at most the reported tail
+    double tailThresholdDb = defaultTailThresholdDb;
+    double fadeMs = defaultFadeMs;
+    /** A mono INPUT runs through the stereo path and comes out stereo. */
+    bool stereo = false;
+    std::optional<int> sampleRate; // nothing: INPUT's own, or the nearest one the format holds
+    std::optional<double> quality; // 0..10 for the lossy formats; nothing: their default
+    int bitDepth = 0;              // 0: the output format's default
     std::optional<juce::String> outDir;
     std::optional<juce::String> format; // an output extension without the dot, lower case
     int jobs = 0;                       // 0: one per core

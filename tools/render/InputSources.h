@@ -29,4 +29,11 @@ public:
 /** Opens an audio file that is read in blocks of at most blockSize samples. */
 Outcome openInput (const juce::String& path, int blockSize, std::unique_ptr<InputSignal>& input);
 
+/** A mono input's one channel on both channels: what a host's mono track feeds a stereo effect. */
+[[nodiscard]] std::unique_ptr<InputSignal> makeStereo (std::unique_ptr<InputSignal> mono);
+
+/** The input at another sample rate, through the SoX resampler at its very high quality. */
+Outcome makeResampled (std::unique_ptr<InputSignal> source, int sampleRate, int blockSize,
+                       std::unique_ptr<InputSignal>& resampled);
+
 } // namespace tw::render

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "Settings.h"
+#include "InputSources.h"
 #include "TailEstimate.h"
 #include "TextTags.h"
 
@@ -17,8 +18,9 @@
 
 namespace tw::render
 {
-Outcome checkOutput (const juce::String& path, int requestedBits, OutputTarget& target)
+Outcome checkOutput (const juce::String& path, const Options& options, OutputTarget& target)
 {
+    const auto requestedBits = options.bitDepth;
     target.path = path;
     target.file = resolve (path);
     const auto cannotWrite = "cannot write " + quoted (path) + ": ";
@@ -52,8 +54,13 @@ Outcome checkOutput (const juce::String& path, int requestedBits, OutputTarget& 
             return usageError (cannotWrite + "--bits does not apply to " + target.format->name +
                                ", a lossy format with no sample size");
         target.bits = 0;
+        target.quality = options.quality.value_or (defaultQuality) / maxQuality;
         return std::nullopt;
     }
+
+    if (options.quality)
+        return usageError (cannotWrite + "--quality applies to the lossy formats (Ogg Vorbis, Opus, MP3), not to " +
+                           target.format->name);
 
     target.bits = requestedBits != 0 ? requestedBits : target.format->defaultBits;
     const auto& allowed = target.format->bits;
@@ -106,15 +113,30 @@ RenderJob::~RenderJob() = default;
 Outcome RenderJob::prepare (std::unique_ptr<InputSignal> input, const OutputTarget& target, const Options& options,
                             std::unique_ptr<RenderJob>& job)
 {
-    const auto numChannels = input->getNumChannels();
-    const auto sampleRate = input->getSampleRate();
+    juce::StringArray notes;
+    if (options.stereo && input->getNumChannels() == 1)
+        input = makeStereo (std::move (input));
 
+    // The effect runs at the rate the output carries: the input's own unless --rate or the
+    // format asks for another, and then the input is resampled first.
+    const auto inputRate = juce::roundToInt (input->getSampleRate());
+    const auto sampleRate = options.sampleRate.value_or (target.format->nearestRate (inputRate));
     if (!target.format->holdsRate (sampleRate))
-        return Failure { "cannot write " + quoted (target.path) + ": " + target.format->name + " holds only " +
-                         target.format->describeRates() + " and " + input->describe() + " is " +
-                         juce::String (sampleRate, 0) + " Hz (nothing is resampled)" };
+        return usageError ("cannot write " + quoted (target.path) + ": " + target.format->name + " holds only " +
+                           target.format->describeRates() + ", not --rate " + juce::String (sampleRate));
+    if (sampleRate != inputRate)
+    {
+        if (!options.sampleRate)
+            notes.add (juce::String (target.format->name) + " holds no " + juce::String (inputRate) +
+                       " Hz audio: " + input->describe() + " is resampled to " + juce::String (sampleRate) +
+                       " Hz (--rate chooses another rate)");
+        if (auto failure = makeResampled (std::move (input), sampleRate, options.blockSize, input))
+            return failure;
+    }
 
+    const auto numChannels = input->getNumChannels();
     std::unique_ptr<RenderJob> made (new RenderJob (std::move (input), target, options));
+    made->notes = notes;
     made->processor = std::make_unique<PluginProcessor>();
     auto& processor = *made->processor;
 
@@ -128,22 +150,29 @@ Outcome RenderJob::prepare (std::unique_ptr<InputSignal> input, const OutputTarg
     if (!processor.setBusesLayout (buses))
         return Failure { "the effect does not accept a " + layout.getDescription() + " layout" };
 
+    const auto rate = static_cast<double> (sampleRate);
     processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    processor.prepareToPlay (sampleRate, options.blockSize);
+    processor.setRateAndBufferSizeDetails (rate, options.blockSize);
+    processor.prepareToPlay (rate, options.blockSize);
 
-    // Without --tail, as long as the effect says its echoes ring on for these settings, the time a
-    // host would give it; a setting that never decays gets the longest tail the effect reports.
-    made->tailSeconds = options.tailSeconds.value_or (processor.getTailLengthSeconds());
-    if (!std::isfinite (made->tailSeconds))
+    // Without --tail the render goes on until the output has died away, for at most the tail the
+    // effect reports for its settings (a bound, rounded up); a setting that never decays stops at
+    // the longest tail the effect reports.
+    made->untilQuiet = !options.tailSeconds.has_value();
+    auto tailSeconds = options.tailSeconds.value_or (processor.getTailLengthSeconds());
+    if (!std::isfinite (tailSeconds))
     {
-        made->tailSeconds = TailEstimate::maximumSeconds;
+        tailSeconds = TailEstimate::maximumSeconds;
         made->endlessTail = true;
     }
-    // A reported tail is a bound: rounded up, never cut short.
-    made->tailSamples = options.tailSeconds ? static_cast<juce::int64> (std::llround (made->tailSeconds * sampleRate))
-                                            : static_cast<juce::int64> (std::ceil (made->tailSeconds * sampleRate));
-    made->samplesExpected = made->input->getLength().value_or (0) + made->tailSamples;
+    made->tailLimit = options.tailSeconds ? static_cast<juce::int64> (std::llround (tailSeconds * rate))
+                                          : static_cast<juce::int64> (std::ceil (tailSeconds * rate));
+    made->quietThreshold = static_cast<float> (juce::Decibels::decibelsToGain (options.tailThresholdDb, -1000.0));
+    made->quietHold =
+        static_cast<juce::int64> (std::ceil ((processor.getLongestDelaySeconds() + quietMarginSeconds) * rate));
+    made->fadeSamples =
+        juce::jmin (made->tailLimit, static_cast<juce::int64> (std::llround (options.fadeMs / 1000.0 * rate)));
+    made->samplesExpected = made->input->getLength().value_or (0) + made->tailLimit;
 
     job = std::move (made);
     return std::nullopt;
@@ -170,7 +199,7 @@ Outcome RenderJob::run (const std::atomic<bool>* cancelled)
     {
         std::unique_ptr<SoundFileWriter> writer;
         if (auto failure =
-                SoundFileWriter::create (temporary.getFile(), target.path, *target.format, target.bits,
+                SoundFileWriter::create (temporary.getFile(), target.path, *target.format, target.bits, target.quality,
                                          input->getNumChannels(), input->getSampleRate(), input->getMetadata(), writer))
             return failure;
 
@@ -211,13 +240,24 @@ Outcome RenderJob::renderInto (SoundFileWriter& writer, const std::atomic<bool>*
     const auto sampleRate = input->getSampleRate();
     const auto at = [sampleRate] (juce::int64 position)
     { return juce::String (static_cast<double> (position) / sampleRate, 3) + " s"; };
+    const auto cannotWrite =
+        Failure { "cannot write " + quoted (target.path) + ": writing the file failed (is the disk full?)" };
 
     juce::AudioBuffer<float> storage (numChannels, blockSize);
     std::vector<float> interleaved (static_cast<size_t> (numChannels * blockSize));
+    // Tail frames below the threshold wait here until a louder one follows; the last run of them
+    // is never written, so the file ends where the sound died away.
+    std::vector<float> held;
+    held.reserve (static_cast<size_t> ((quietHold + blockSize) * numChannels));
     juce::MidiBuffer midi;
     auto inputEnded = false;
-    auto tailLeft = tailSamples;
-    juce::int64 position = 0;
+    juce::int64 position = 0, tailDone = 0, quietRun = 0;
+    const auto fadeStart = tailLimit - fadeSamples;
+    const auto writeFrames = [&] (const float* frames, int count)
+    {
+        samplesWritten += count;
+        return count == 0 || writer.write (frames, count);
+    };
 
     for (;;)
     {
@@ -240,24 +280,38 @@ Outcome RenderJob::renderInto (SoundFileWriter& writer, const std::atomic<bool>*
                 return Failure { input->describe() + " holds a sample that is not a finite number near " +
                                  at (position) };
             inputLevel.add (storage, fromInput);
+            inputSamples += fromInput;
         }
 
         const auto fromTail =
-            static_cast<int> (juce::jmin (static_cast<juce::int64> (blockSize - fromInput), tailLeft));
-        const auto n = fromInput + (inputEnded ? fromTail : 0);
+            inputEnded
+                ? static_cast<int> (juce::jmin (static_cast<juce::int64> (blockSize - fromInput), tailLimit - tailDone))
+                : 0;
+        const auto n = fromInput + fromTail;
         if (n == 0)
             break;
-        tailLeft -= n - fromInput;
 
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), numChannels, n);
         for (int ch = 0; ch < numChannels; ++ch)
-            block.clear (ch, fromInput, n - fromInput);
+            block.clear (ch, fromInput, fromTail);
 
         processor->processBlock (block, midi);
 
         if (!allFinite (block, n))
             return Failure { "the effect produced a sample that is not a finite number near " + at (position) + " of " +
                              input->describe() };
+
+        // A tail cut short while it still sounds ends in a fade rather than a step.
+        for (int i = fromInput; i < n; ++i)
+        {
+            const auto t = tailDone + (i - fromInput);
+            if (t < fadeStart)
+                continue;
+            const auto progress = static_cast<double> (t - fadeStart + 1) / static_cast<double> (fadeSamples);
+            const auto gain = static_cast<float> (0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * progress)));
+            for (int ch = 0; ch < numChannels; ++ch)
+                block.setSample (ch, i, block.getSample (ch, i) * gain);
+        }
         outputLevel.add (block, n);
 
         for (int ch = 0; ch < numChannels; ++ch)
@@ -266,14 +320,50 @@ Outcome RenderJob::renderInto (SoundFileWriter& writer, const std::atomic<bool>*
             for (int i = 0; i < n; ++i)
                 interleaved[static_cast<size_t> (i * numChannels + ch)] = data[i];
         }
-        if (!writer.write (interleaved.data(), n))
-            return Failure { "cannot write " + quoted (target.path) + ": writing the file failed (is the disk full?)" };
+
+        // Input frames are always written; without --tail, quiet tail frames are held back until
+        // a louder one follows.
+        auto runStart = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            auto loud = false;
+            for (int ch = 0; ch < numChannels && !loud; ++ch)
+                loud = std::abs (block.getSample (ch, i)) > quietThreshold;
+            quietRun = loud ? 0 : quietRun + 1;
+
+            if (!untilQuiet || i < fromInput)
+                continue;
+
+            if (!loud)
+            {
+                if (!writeFrames (interleaved.data() + runStart * numChannels, i - runStart))
+                    return cannotWrite;
+                held.insert (held.end(), interleaved.begin() + i * numChannels,
+                             interleaved.begin() + (i + 1) * numChannels);
+                runStart = i + 1;
+            }
+            else if (!held.empty())
+            {
+                if (!writeFrames (held.data(), static_cast<int> (held.size()) / numChannels))
+                    return cannotWrite;
+                held.clear();
+            }
+        }
+        if (!writeFrames (interleaved.data() + runStart * numChannels, n - runStart))
+            return cannotWrite;
 
         position += n;
+        tailDone += fromTail;
         samplesDone.store (position);
+
+        if (untilQuiet && fromTail > 0 && quietRun >= quietHold)
+            return std::nullopt; // what is held has died away
     }
 
-    samplesWritten = position;
+    // The tail ran to its limit: what is held is the faded end of a sound that never died away.
+    if (!writeFrames (held.data(), static_cast<int> (held.size()) / numChannels))
+        return cannotWrite;
+
     return std::nullopt;
 }
 
@@ -286,7 +376,8 @@ juce::String RenderJob::getSummary() const
     juce::String text;
     text << input->describe() << " -> " << quoted (target.path) << " ["
          << (input->getNumChannels() == 1 ? "mono" : "stereo") << ", " << juce::String (sampleRate, 0) << " Hz, "
-         << juce::String (audioSeconds, 2) << " s with " << juce::String (tailSeconds, 2) << " s tail, "
+         << juce::String (audioSeconds, 2) << " s with "
+         << juce::String (static_cast<double> (samplesWritten - inputSamples) / sampleRate, 2) << " s tail, "
          << "preset \"" << presetName << "\""
          << (numSettings == 0 ? juce::String() : " + " + juce::String (numSettings) + " --set") << "] input "
          << inputLevel.describe() << "; output " << outputLevel.describe() << "; " << juce::String (realTime, 1)
@@ -294,16 +385,21 @@ juce::String RenderJob::getSummary() const
     return text;
 }
 
-juce::String RenderJob::getClipWarning() const
+juce::StringArray RenderJob::getWarnings() const
 {
+    juce::StringArray warnings;
+    if (inputSamples == 0)
+        warnings.add (input->describe() + " holds no audio; " + quoted (target.path) +
+                      " holds only what the effect made of silence");
+
     if (outputLevel.getPeak() <= 1.0f)
-        return {};
+        return warnings;
     if (target.format->isLossy())
-        return quoted (target.path) + " peaks above 0 dBFS and may clip when it is decoded; lower OutputGain";
-    if (target.bits != 32)
-        return quoted (target.path) + " peaks above 0 dBFS and clips in " + juce::String (target.bits) +
-               "-bit samples; lower OutputGain or use 32-bit WAV";
-    return {};
+        warnings.add (quoted (target.path) + " peaks above 0 dBFS and may clip when it is decoded; lower OutputGain");
+    else if (target.bits != 32)
+        warnings.add (quoted (target.path) + " peaks above 0 dBFS and clips in " + juce::String (target.bits) +
+                      "-bit samples; lower OutputGain or use 32-bit WAV");
+    return warnings;
 }
 
 } // namespace tw::render

@@ -16,12 +16,13 @@ struct OutputTarget
     juce::String path; // as the messages name it
     juce::File file;
     const OutputFormat* format = nullptr;
-    int bits = 0; // 0 for a lossy format
+    int bits = 0;         // 0 for a lossy format
+    double quality = 0.0; // 0..1 for a lossy format
 };
 
 /** Checks that a file can be written at path in the format its extension names, with the sample
     size asked for (0: the format's default). Nothing is created. */
-Outcome checkOutput (const juce::String& path, int requestedBits, OutputTarget& target);
+Outcome checkOutput (const juce::String& path, const Options& options, OutputTarget& target);
 
 /**
     One file's render. Made and destroyed on the message thread, where the processor is built,
@@ -46,11 +47,13 @@ public:
     [[nodiscard]] double getAudioSeconds() const noexcept;
     /** True when the effect reported a tail that never ends and the render uses the longest one. */
     [[nodiscard]] bool hasEndlessTail() const noexcept { return endlessTail; }
+    /** What the user should know before the render starts (a resampled input, ...). */
+    [[nodiscard]] const juce::StringArray& getNotes() const noexcept { return notes; }
 
     /** The one-line report of a finished render. */
     [[nodiscard]] juce::String getSummary() const;
-    /** A warning when the output clips in its format, else empty. */
-    [[nodiscard]] juce::String getClipWarning() const;
+    /** Warnings about a finished render: output that clips in its format, an input without audio. */
+    [[nodiscard]] juce::StringArray getWarnings() const;
 
 private:
     RenderJob (std::unique_ptr<InputSignal>, OutputTarget, const Options&);
@@ -64,12 +67,19 @@ private:
     int numSettings = 0;
     int blockSize = defaultBlockSize;
     bool replaceExisting = false;
-    double tailSeconds = 0.0;
-    juce::int64 tailSamples = 0;
+    juce::StringArray notes;
+
+    // The tail: at most tailLimit samples, the last fadeSamples of them faded out; without
+    // --tail (untilQuiet) it ends once the output stayed below quietThreshold for quietHold samples.
+    static constexpr double quietMarginSeconds = 0.05;
+    bool untilQuiet = true;
+    juce::int64 tailLimit = 0, fadeSamples = 0, quietHold = 0;
+    float quietThreshold = 0.0f;
     bool endlessTail = false;
 
     std::atomic<juce::int64> samplesDone { 0 };
     juce::int64 samplesExpected = 0;
+    juce::int64 inputSamples = 0;
     juce::int64 samplesWritten = 0;
     double renderSeconds = 0.0;
     Level inputLevel, outputLevel;

@@ -15,6 +15,15 @@ inline constexpr int maxBlockSize = 65536;
 inline constexpr double maxTailSeconds = 600.0;
 inline constexpr double minSampleRate = 8000.0;
 inline constexpr double maxSampleRate = 384000.0;
+/** Output below this level (relative to full scale) counts as died away. */
+inline constexpr double defaultTailThresholdDb = -90.0;
+inline constexpr double minTailThresholdDb = -200.0;
+/** The fade over the end of a tail that is cut short while it still sounds. */
+inline constexpr double defaultFadeMs = 50.0;
+inline constexpr double maxFadeMs = 10000.0;
+/** --quality's scale, as Ogg Vorbis encoders number it. */
+inline constexpr double maxQuality = 10.0;
+inline constexpr double defaultQuality = 8.0;
 /** The most files -j renders at once. */
 inline constexpr int maxJobs = 64;
 

@@ -2,18 +2,71 @@
 
 #include "PluginProcessor.h"
 
+#include <numeric>
+
 namespace tw::render
 {
 namespace
 {
+/** A name as people type it: letters and digits only, in lower case ("Don't call it delay" and
+    "dont-call-it-delay" are the same). */
+juce::String comparable (const juce::String& name)
+{
+    return name.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789");
+}
+
+/** Edits (insertions, deletions, substitutions) that turn a into b. */
+int editDistance (const juce::String& a, const juce::String& b)
+{
+    std::vector<int> row (static_cast<size_t> (b.length() + 1));
+    std::iota (row.begin(), row.end(), 0);
+    for (int i = 1; i <= a.length(); ++i)
+    {
+        auto diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.length(); ++j)
+        {
+            const auto above = row[static_cast<size_t> (j)];
+            row[static_cast<size_t> (j)] = std::min (
+                { above + 1, row[static_cast<size_t> (j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+/** Up to three preset names close to an unknown one: those that contain it, then the nearest in spelling. */
+juce::StringArray similarNames (const juce::Array<qmrk_gui::PresetManager::FactoryPreset*>& presets,
+                                const juce::String& wanted)
+{
+    constexpr int most = 3;
+    std::vector<std::pair<int, juce::String>> ranked;
+    for (const auto* preset : presets)
+    {
+        const auto name = comparable (preset->name);
+        const auto contains = wanted.isNotEmpty() && name.contains (wanted);
+        const auto distance = editDistance (name, wanted);
+        // A spelling counts as close when fewer than a third of its letters differ.
+        if (contains || distance * 3 <= juce::jmax (3, wanted.length()))
+            ranked.emplace_back (contains ? -1 : distance, preset->name);
+    }
+    std::stable_sort (ranked.begin(), ranked.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+
+    juce::StringArray names;
+    for (size_t i = 0; i < ranked.size() && names.size() < most; ++i)
+        names.add ("\"" + ranked[i].second + "\"");
+    return names;
+}
+
 Outcome loadNamedPreset (PluginProcessor& processor, const juce::String& name, juce::String& loadedName)
 {
     auto& manager = processor.getPresetManager();
     const auto presets = manager.getFactoryPresetsInMenuOrder();
+    const auto wanted = comparable (name);
 
     for (auto* preset : presets)
     {
-        if (!preset->name.equalsIgnoreCase (name))
+        if (comparable (preset->name) != wanted || wanted.isEmpty())
             continue;
 
         if (!processor.loadState (preset->data, false))
@@ -26,10 +79,7 @@ Outcome loadNamedPreset (PluginProcessor& processor, const juce::String& name, j
         return std::nullopt;
     }
 
-    juce::StringArray similar;
-    for (const auto* preset : presets)
-        if (preset->name.containsIgnoreCase (name) && similar.size() < 3)
-            similar.add ("\"" + preset->name + "\"");
+    const auto similar = similarNames (presets, wanted);
 
     return usageError ("unknown preset " + quoted (name) +
                        (similar.isEmpty() ? juce::String() : " (did you mean " + similar.joinIntoString (", ") + "?)") +

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -153,6 +154,16 @@ bool hasNegativeListEntry (const juce::File& file)
 bool OutputFormat::holdsRate (double sampleRate) const
 {
     return rates.empty() || std::find (rates.begin(), rates.end(), juce::roundToInt (sampleRate)) != rates.end();
+}
+
+int OutputFormat::nearestRate (double sampleRate) const
+{
+    if (holdsRate (sampleRate) || rates.empty())
+        return juce::roundToInt (sampleRate);
+    for (const auto rate : rates)
+        if (rate >= sampleRate)
+            return rate;
+    return rates.back();
 }
 
 juce::String OutputFormat::describeRates() const
@@ -309,7 +320,7 @@ SoundFileWriter::SoundFileWriter (SoundFileHandle h)
 }
 
 Outcome SoundFileWriter::create (const juce::File& file, const juce::String& path, const OutputFormat& format, int bits,
-                                 int numChannels, double sampleRate, const Metadata& metadata,
+                                 double quality, int numChannels, double sampleRate, const Metadata& metadata,
                                  std::unique_ptr<SoundFileWriter>& writer)
 {
     SF_INFO info {};
@@ -327,6 +338,28 @@ Outcome SoundFileWriter::create (const juce::File& file, const juce::String& pat
     // Clipped rather than wrapped around; this conversion also scales by a power of two, so a
     // sample on the format's grid is stored exactly.
     sf_command (handle.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    if (format.isLossy())
+    {
+        // Variable bit rate throughout; libsndfile counts compression, the inverse of quality.
+        if (format.container == SF_FORMAT_MPEG)
+        {
+            int mode = SF_BITRATE_MODE_VARIABLE;
+            sf_command (handle.get(), SFC_SET_BITRATE_MODE, &mode, sizeof (mode));
+        }
+        const auto q = juce::jlimit (0.0, 1.0, quality);
+        auto compression = 1.0 - q;
+        if (format.codec == SF_FORMAT_OPUS)
+        {
+            // libsndfile spreads Opus over 6 to 512 kb/s in a straight line, so that the middle of
+            // the scale is already far beyond what music needs. Quality doubles the bit rate every
+            // third of the scale instead: 32 kb/s at 0, about 128 at 0.67, 256 at 1.
+            constexpr double lowest = 6.0, highest = 512.0;
+            const auto kilobits = 32.0 * std::exp2 (3.0 * q);
+            compression = 1.0 - (kilobits - lowest) / (highest - lowest);
+        }
+        sf_command (handle.get(), SFC_SET_COMPRESSION_LEVEL, &compression, sizeof (compression));
+    }
 
     // Tags go in before the first sample: some formats write them at the head of the file. A tag
     // the format has no place for is refused and left out.

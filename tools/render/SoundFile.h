@@ -25,6 +25,9 @@ struct OutputFormat
 
     [[nodiscard]] bool isLossy() const noexcept { return codec != 0; }
     [[nodiscard]] bool holdsRate (double sampleRate) const;
+    /** The rate this format would carry audio of sampleRate at: the lowest it holds at or above
+        it, else the highest; sampleRate itself when it holds that. */
+    [[nodiscard]] int nearestRate (double sampleRate) const;
     [[nodiscard]] juce::String describeRates() const;
 };
 
@@ -86,8 +89,9 @@ class SoundFileWriter
 {
 public:
     /** Creates file; path and the folder are named in messages. */
+    /** quality, 0 (smallest) to 1 (best), sets a lossy format's variable bit rate. */
     static Outcome create (const juce::File& file, const juce::String& path, const OutputFormat& format, int bits,
-                           int numChannels, double sampleRate, const Metadata& metadata,
+                           double quality, int numChannels, double sampleRate, const Metadata& metadata,
                            std::unique_ptr<SoundFileWriter>& writer);
 
     bool write (const float* interleaved, int numFrames);
