@@ -4,26 +4,28 @@
 # (scripts/gallery.sh, which installs sox when missing). The prose and docs/signal-flow.svg are
 # written by hand and left alone; the diagram is drawn into BUILD/docs/signal-flow.png to be
 # looked at (installs librsvg2-bin when missing). A test checks that the committed files match.
-# Usage: scripts/docs.sh [--no-pictures] [build folder, default "build"]
+# Usage: scripts/docs.sh [--no-pictures] [preset, default "release"]
 #   --no-pictures  only the tables and the page; needs nothing beyond the build's own packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 pictures=1
-build=build
+preset=release
 for arg in "$@"; do
     case "$arg" in
         --no-pictures) pictures=0 ;;
         -*) echo "docs.sh: unknown option $arg" >&2; exit 2 ;;
-        *) build="$arg" ;;
+        *) preset="$arg" ;;
     esac
 done
 
-bash scripts/build-target.sh "$build" tw_docgen
+bash scripts/build-target.sh "$preset" tw_docgen
+build=$(tw_build_dir "$preset")
 "$build/tools/docgen/tanglewave-docgen" "$PWD"
 
 if ((pictures)); then
-    bash scripts/gallery.sh "$build"
+    bash scripts/gallery.sh "$preset"
 
     bash scripts/install-missing.sh librsvg2-bin
     mkdir -p "$build/docs"

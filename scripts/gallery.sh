@@ -5,16 +5,17 @@
 # preset list comes from tanglewave-docgen, in the gallery page's order; pictures of presets that
 # no longer exist are removed. Installs sox when missing. The same tools give the same files
 # (sox runs in its repeatable mode and the renderer is deterministic).
-# Usage: scripts/gallery.sh [build folder, default "build"]
+# Usage: scripts/gallery.sh [preset, default "release"]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-build="${1:-build}"
+preset="${1:-release}"
 
 bash scripts/install-missing.sh sox
 
-bash scripts/build-target.sh "$build" tw_render
-bash scripts/build-target.sh "$build" tw_docgen
+bash scripts/build-target.sh "$preset" tw_render tw_docgen
+build=$(tw_build_dir "$preset")
 render="$build/tools/render/tanglewave-render"
 docgen="$build/tools/docgen/tanglewave-docgen"
 

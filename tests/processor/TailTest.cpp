@@ -168,7 +168,10 @@ TEST (Tail, LoopsAtFullFeedbackNeverDecay)
     for (const auto* id : { "DriverFeedback", "CFeedback_a" })
     {
         SCOPED_TRACE (id);
-        auto processor = makeProcessor (with (quietOtherwise, { { "CEnabled_a", 1.0f }, { id, 1.0f } }));
+        // A chorus delay of about 7 ms: swept from a fraction of a millisecond, the loop runs so many
+        // passes per sweep that their pitch shifts and interpolation losses drain it at full feedback.
+        auto processor =
+            makeProcessor (with (quietOtherwise, { { "CEnabled_a", 1.0f }, { "CPredelay_a", 0.12f }, { id, 1.0f } }));
         EXPECT_EQ (processor->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
         EXPECT_TRUE (measureDecay (*processor, Excitation::noise, 5.0).stillRinging);
     }
