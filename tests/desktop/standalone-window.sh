@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs the standalone program on a virtual screen of 800 x 600, puts its window in the bottom-right
+# corner and zooms the editor in with the keyboard, as a user would: each step grows the window to
+# the right and down, and the window must move back just enough to stay on the screen; a window
+# larger than the screen keeps its title bar in the top-left corner.
+# Usage: standalone-window.sh <standalone program>
+set -euo pipefail
+export LC_ALL=C
+
+readonly screen_width=800 screen_height=600
+if [ -z "${TW_STANDALONE_SCREEN:-}" ]; then
+    exec xvfb-run -a --server-args="-screen 0 ${screen_width}x${screen_height}x24" \
+        env TW_STANDALONE_SCREEN=1 bash "$0" "$@"
+fi
+
+program="$1"
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/setup.sh --tests installs it)"
+
+scratch=$(mktemp -d)
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+mkdir -p "$XDG_CONFIG_HOME"
+"$program" >"$scratch/program.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$(basename "$program")\$" | head -n 1) ||
+    fail "the standalone showed no window: $(cat "$scratch/program.log")"
+
+geometry() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Waits until the window has the given width (the editor's at a zoom level) and has stopped
+# moving, then prints its geometry.
+settle_at_width() {
+    local width="$1" previous="" now tries
+    for ((tries = 0; tries < 100; tries++)); do
+        now=$(geometry)
+        if [ "$(cut -d' ' -f3 <<<"$now")" = "$width" ] && [ "$now" = "$previous" ]; then
+            echo "$now"
+            return
+        fi
+        previous="$now"
+        sleep 0.1
+    done
+    fail "the window did not settle at width $width: $now"
+}
+
+read -r x y width height < <(settle_at_width 488)
+echo "at 100 %: ${width} x ${height} at ${x},${y}"
+# The editor fills the window's bottom; above it the title bar and the input notice.
+decoration=$((height - 340))
+((decoration >= 0)) || fail "the window is lower than the editor: $height"
+
+# Into the corner, a few pixels from both edges.
+xdotool windowmove "$window" $((screen_width - width - 10)) $((screen_height - height - 10))
+for ((tries = 0; tries < 50; tries++)); do
+    read -r x y width height < <(geometry)
+    [ "$x" = $((screen_width - width - 10)) ] && [ "$y" = $((screen_height - height - 10)) ] && break
+    sleep 0.1
+done
+[ "$x" = $((screen_width - width - 10)) ] || fail "the window did not move into the corner: $x,$y"
+
+# A click on the editor's bare background gives it the keyboard.
+xdotool mousemove --window "$window" 400 $((decoration + 30)) click 1
+sleep 0.5
+
+# The zoom levels the keys step through on this screen, with the editor's width at each.
+for step in "125 610" "150 732" "200 976"; do
+    read -r level editor_width <<<"$step"
+    xdotool key ctrl+equal
+    read -r x y width height < <(settle_at_width "$editor_width")
+    echo "at $level %: ${width} x ${height} at ${x},${y}"
+    ((height == decoration + 340 * level / 100)) || fail "at $level % the window is $height high"
+    if ((width <= screen_width && height <= screen_height)); then
+        # Moved back no further than needed: flush with the right and bottom edges.
+        ((x == screen_width - width && y == screen_height - height)) ||
+            fail "at $level % the window is at $x,$y, expected $((screen_width - width)),$((screen_height - height))"
+    else
+        ((x == 0 && y == 0)) || fail "at $level % the window, larger than the screen, is at $x,$y, expected 0,0"
+    fi
+done
+
+# Zooming out shrinks it in place.
+xdotool key ctrl+minus
+read -r x y width height < <(settle_at_width 732)
+echo "back at 150 %: ${width} x ${height} at ${x},${y}"
+((x == 0 && y == 0)) || fail "zooming out moved the window to $x,$y"
+
+echo "The standalone's window stayed on the ${screen_width} x ${screen_height} screen at every zoom level"
