@@ -67,10 +67,17 @@ foreach(size IN LISTS TW_ICON_SIZES)
     list(APPEND tw_icon_pngs "${png}")
 endforeach()
 
-# The manual page, compressed as Debian ships them. The renderer runs with a home of its own in the
-# build folder, so reading its help touches nothing of the builder's.
+# The manual page, compressed as Debian ships them. help2man names the page after the program it
+# runs, so it runs a stand-in of the renderer's name that lays out the renderer's help for it. The
+# renderer runs with a home of its own in the build folder: reading its help touches nothing of
+# the builder's.
 set(TW_MANPAGE "${tw_desktop_build}/${TW_RENDER_NAME}.1.gz")
 set(tw_manpage_home "${tw_desktop_build}/home")
+set(tw_manpage_help "${PROJECT_SOURCE_DIR}/cmake/manpage-help.sh")
+set(tw_manpage_program "${tw_desktop_build}/help/${TW_RENDER_NAME}")
+file(GENERATE OUTPUT "${tw_manpage_program}"
+     CONTENT "#!/bin/sh\nexec bash '${tw_manpage_help}' '$<TARGET_FILE:tw_render>' \"$@\"\n"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 add_custom_command(OUTPUT "${TW_MANPAGE}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${tw_manpage_home}"
     COMMAND "${CMAKE_COMMAND}" -E env "HOME=${tw_manpage_home}" "XDG_CONFIG_HOME=${tw_manpage_home}/.config"
@@ -79,9 +86,9 @@ add_custom_command(OUTPUT "${TW_MANPAGE}"
             "--name=render audio files through the Tanglewave effect"
             "--version-string=${TW_VERSION}"
             "--output=${tw_desktop_build}/${TW_RENDER_NAME}.1"
-            "$<TARGET_FILE:tw_render>"
+            "${tw_manpage_program}"
     COMMAND "${TW_GZIP}" -9 -n -f "${tw_desktop_build}/${TW_RENDER_NAME}.1"
-    DEPENDS tw_render
+    DEPENDS tw_render "${tw_manpage_help}" "${tw_manpage_program}"
     COMMENT "Writing the manual page of ${TW_RENDER_NAME} from its --help"
     VERBATIM)
 

@@ -123,7 +123,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TW_COMPANY_WEBSITE}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The package carries no symbol tables: they more than double its size and help no user.
+# The package carries no symbol tables: a sixth of its size (a fifth installed), of no use to users.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageFolders.cmake")
 # dpkg-shlibdeps turns the libraries the binaries link into versioned dependencies.

@@ -25,59 +25,66 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
 "$program" >"$scratch/program.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$(basename "$program")\$" | head -n 1) ||
     fail "the standalone showed no window: $(cat "$scratch/program.log")"
 
-geometry() {
+# The window's place and size into x, y, width and height.
+read_geometry() {
     local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo "$X $Y $WIDTH $HEIGHT"
+    x=$X y=$Y width=$WIDTH height=$HEIGHT
 }
 
-# Waits until the window has the given width (the editor's at a zoom level) and has stopped
-# moving, then prints its geometry.
+# With TW_SCREENSHOT_DIR set, the screen at each step goes there as an X window dump (xwd).
+snapshot() {
+    [ -z "${TW_SCREENSHOT_DIR:-}" ] || xwd -root -silent >"$TW_SCREENSHOT_DIR/$1.xwd"
+}
+
+# Waits until the window has the given width and has stopped moving.
 settle_at_width() {
-    local width="$1" previous="" now tries
+    local wanted="$1" previous="" tries
     for ((tries = 0; tries < 100; tries++)); do
-        now=$(geometry)
-        if [ "$(cut -d' ' -f3 <<<"$now")" = "$width" ] && [ "$now" = "$previous" ]; then
-            echo "$now"
-            return
-        fi
-        previous="$now"
+        read_geometry
+        [ "$width" = "$wanted" ] && [ "$x $y $width $height" = "$previous" ] && return
+        previous="$x $y $width $height"
         sleep 0.1
     done
-    fail "the window did not settle at width $width: $now"
+    fail "the window did not settle at width $wanted: $width x $height at $x,$y"
 }
 
-read -r x y width height < <(settle_at_width 488)
-echo "at 100 %: ${width} x ${height} at ${x},${y}"
-# The editor fills the window's bottom; above it the title bar and the input notice.
+# The window frames the editor: a border around it, the title bar and the input notice above it.
+read_geometry
+border=$((width - 488))
+settle_at_width $((488 + border))
 decoration=$((height - 340))
-((decoration >= 0)) || fail "the window is lower than the editor: $height"
+echo "at 100 %: $width x $height at $x,$y"
+snapshot zoom-100
+((border >= 0 && decoration >= border)) || fail "the window, $width x $height, does not hold the editor"
 
 # Into the corner, a few pixels from both edges.
 xdotool windowmove "$window" $((screen_width - width - 10)) $((screen_height - height - 10))
 for ((tries = 0; tries < 50; tries++)); do
-    read -r x y width height < <(geometry)
-    [ "$x" = $((screen_width - width - 10)) ] && [ "$y" = $((screen_height - height - 10)) ] && break
+    read_geometry
+    ((x == screen_width - width - 10 && y == screen_height - height - 10)) && break
     sleep 0.1
 done
-[ "$x" = $((screen_width - width - 10)) ] || fail "the window did not move into the corner: $x,$y"
+((x == screen_width - width - 10 && y == screen_height - height - 10)) ||
+    fail "the window did not move into the corner: $x,$y"
+snapshot zoom-100-corner
 
-# A click on the editor's bare background gives it the keyboard.
-xdotool mousemove --window "$window" 400 $((decoration + 30)) click 1
+# A click on the editor's bare background, right of the product name, gives it the keyboard.
+xdotool mousemove --window "$window" 400 $((decoration + 30 - border / 2)) click 1
 sleep 0.5
 
-# The zoom levels the keys step through on this screen, with the editor's width at each.
-for step in "125 610" "150 732" "200 976"; do
-    read -r level editor_width <<<"$step"
+# The levels the keys step through on this screen: each grows the window to the right and down.
+for level in 125 150 200; do
     xdotool key ctrl+equal
-    read -r x y width height < <(settle_at_width "$editor_width")
-    echo "at $level %: ${width} x ${height} at ${x},${y}"
-    ((height == decoration + 340 * level / 100)) || fail "at $level % the window is $height high"
+    settle_at_width $((488 * level / 100 + border))
+    echo "at $level %: $width x $height at $x,$y"
+    snapshot "zoom-$level"
+    ((height == 340 * level / 100 + decoration)) || fail "at $level % the window is $height high"
     if ((width <= screen_width && height <= screen_height)); then
         # Moved back no further than needed: flush with the right and bottom edges.
         ((x == screen_width - width && y == screen_height - height)) ||
@@ -89,8 +96,9 @@ done
 
 # Zooming out shrinks it in place.
 xdotool key ctrl+minus
-read -r x y width height < <(settle_at_width 732)
-echo "back at 150 %: ${width} x ${height} at ${x},${y}"
+settle_at_width $((732 + border))
+echo "back at 150 %: $width x $height at $x,$y"
+snapshot zoom-150-again
 ((x == 0 && y == 0)) || fail "zooming out moved the window to $x,$y"
 
 echo "The standalone's window stayed on the ${screen_width} x ${screen_height} screen at every zoom level"
