@@ -358,7 +358,7 @@ juce::ResizableWindow* PluginEditor::getOwnWindow() const
     // The plug-in formats put the editor into a host's window through a plain component; only the
     // standalone application shows it in a window of JUCE's own.
     auto* top = getTopLevelComponent();
-    return top != this && top->isOnDesktop() ? dynamic_cast<juce::ResizableWindow*> (top) : nullptr;
+    return top != this ? dynamic_cast<juce::ResizableWindow*> (top) : nullptr;
 }
 
 void PluginEditor::keepOwnWindowOnScreen()

@@ -116,16 +116,18 @@ struct Placed
     R designBounds;
 };
 
-/** A desktop window of JUCE's own around the editor with a title bar, as the standalone program
-    shows it. */
+/** A window of JUCE's own around the editor with a title bar, as the standalone program shows it.
+    It stays off the desktop: without a window manager JUCE's X11 code sets a property whose name
+    (WM_PROTOCOLS) the server does not know yet, and Xlib's default answer to that error ends any
+    process that is not a JUCE application. The real program's window is tested on a virtual
+    screen (tests/desktop). */
 struct OwnWindow
 {
     explicit OwnWindow (PluginEditor& editor, int titleBarHeight = 26)
-        : window ("Tanglewave", juce::Colours::black, 0, true)
+        : window ("Tanglewave", juce::Colours::black, 0, false)
     {
         window.setTitleBarHeight (titleBarHeight);
         window.setContentNonOwned (&editor, true);
-        window.setVisible (true);
     }
 
     ~OwnWindow() { window.clearContentComponent(); }
@@ -798,35 +800,43 @@ TEST_F (Zoom, AWindowOfItsOwnStaysOnTheScreenWhenTheZoomGrowsIt)
     OwnWindow own (ed());
     auto& window = own.window;
     const auto area = primaryUserArea();
-    const auto titleBar = window.getTitleBarHeight();
-    ASSERT_EQ (window.getBounds().getWidth(), 488);
-    ASSERT_EQ (window.getBounds().getHeight(), 340 + titleBar);
-    ASSERT_TRUE (area.getWidth() >= 488 + 10 && area.getHeight() >= 340 + titleBar + 10) << area.toString();
+
+    // The window's frame: its border and title bar around the editor.
+    const auto frame = window.getContentComponentBorder();
+    const auto windowSize = [&] (int level) {
+        return juce::Point<int> (488 * level / 100 + frame.getLeftAndRight(),
+                                 340 * level / 100 + frame.getTopAndBottom());
+    };
+    ASSERT_EQ (window.getBounds().getWidth(), windowSize (100).getX());
+    ASSERT_EQ (window.getBounds().getHeight(), windowSize (100).getY());
+    ASSERT_TRUE (area.getWidth() >= windowSize (100).getX() + 10 && area.getHeight() >= windowSize (100).getY() + 10)
+        << area.toString();
 
     // In the bottom-right corner, 10 pixels from both edges; every level grows it to the right and
     // down. Where the window still fits it ends flush with those edges; where it does not, its
     // title bar goes to the area's top or left edge.
-    window.setTopLeftPosition (area.getRight() - 488 - 10, area.getBottom() - 340 - titleBar - 10);
+    window.setTopLeftPosition (area.getRight() - windowSize (100).getX() - 10,
+                               area.getBottom() - windowSize (100).getY() - 10);
 
     for (const auto level : { 125, 150, 200, 250, 300 })
     {
         SCOPED_TRACE (level);
         ASSERT_TRUE (ed().setZoomPercent (level));
-        const auto width = 488 * level / 100;
-        const auto height = 340 * level / 100 + titleBar;
-        const auto x = width <= area.getWidth() ? area.getRight() - width : area.getX();
-        const auto y = height <= area.getHeight() ? area.getBottom() - height : area.getY();
-        EXPECT_EQ (window.getBounds(), R (x, y, width, height)) << "screen " << area.toString();
+        const auto size = windowSize (level);
+        const auto x = size.getX() <= area.getWidth() ? area.getRight() - size.getX() : area.getX();
+        const auto y = size.getY() <= area.getHeight() ? area.getBottom() - size.getY() : area.getY();
+        EXPECT_EQ (window.getBounds(), R (x, y, size.getX(), size.getY())) << "screen " << area.toString();
     }
 
     // Shrinking keeps it where it is, and so does growing where it fits.
     const auto place = window.getPosition();
     ASSERT_TRUE (ed().setZoomPercent (100));
-    EXPECT_EQ (window.getBounds(), R (place.getX(), place.getY(), 488, 340 + titleBar));
+    EXPECT_EQ (window.getBounds(), R (place.getX(), place.getY(), windowSize (100).getX(), windowSize (100).getY()));
 
     window.setTopLeftPosition (area.getX() + 20, area.getY() + 20);
     ASSERT_TRUE (ed().setZoomPercent (150));
-    EXPECT_EQ (window.getBounds(), R (area.getX() + 20, area.getY() + 20, 732, 510 + titleBar));
+    EXPECT_EQ (window.getBounds(),
+               R (area.getX() + 20, area.getY() + 20, windowSize (150).getX(), windowSize (150).getY()));
 }
 
 TEST_F (Zoom, AHostsWindowIsTheHostsToPlace)
@@ -838,13 +848,10 @@ TEST_F (Zoom, AHostsWindowIsTheHostsToPlace)
     // on its own: either stays where the host put it, even past the screen's edge.
     const auto zoomAt = [&] (juce::Component& top)
     {
-        top.addToDesktop (0);
-        top.setVisible (true);
         top.setTopLeftPosition (corner);
         EXPECT_TRUE (ed().setZoomPercent (200));
         EXPECT_EQ (ed().getWidth(), 976);
         EXPECT_EQ (top.getPosition(), corner);
-        top.removeFromDesktop();
         EXPECT_TRUE (ed().setZoomPercent (100));
     };
 
@@ -865,12 +872,15 @@ TEST_F (Zoom, AHostsWindowIsTheHostsToPlace)
 TEST_F (Zoom, InAWindowOfItsOwnLevelsAreOfferedWhereTheWholeWindowFits)
 {
     const auto area = primaryUserArea();
-    ASSERT_TRUE (area.getWidth() >= 1220 && area.getHeight() >= 850 + 1)
-        << "the test screen must hold the 250 % editor, 1220 x 850: " << area.toString();
     ASSERT_TRUE (isAmong (levelsForMainScreen(), 250));
 
-    // A title bar that leaves exactly room for the 250 % editor below it, then one pixel less.
-    const auto roomFor250 = area.getHeight() - 850;
+    // A title bar that leaves exactly room for the 250 % editor (1220 x 850) and the window's
+    // border, then one pixel less.
+    const auto border = OwnWindow (ed(), 0).window.getContentComponentBorder();
+    const auto roomFor250 = area.getHeight() - 850 - border.getTopAndBottom();
+    ASSERT_TRUE (area.getWidth() >= 1220 + border.getLeftAndRight() && roomFor250 > 0)
+        << "the test screen must hold the 250 % window: " << area.toString();
+
     const struct
     {
         int titleBar;
@@ -885,6 +895,7 @@ TEST_F (Zoom, InAWindowOfItsOwnLevelsAreOfferedWhereTheWholeWindowFits)
 
         const auto offered = ed().getOfferedZoomLevels();
         EXPECT_EQ (isAmong (offered, 250), c.offers250);
-        EXPECT_EQ (std::vector<int> (offered.begin(), offered.begin() + 4), (Levels { 100, 125, 150, 200 }));
+        ASSERT_GE (offered.size(), 4u);
+        EXPECT_EQ (Levels (offered.begin(), offered.begin() + 4), (Levels { 100, 125, 150, 200 }));
     }
 }
