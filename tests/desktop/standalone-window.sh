@@ -76,7 +76,11 @@ snapshot zoom-100-corner
 
 # A click on the editor's bare background, right of the product name, gives it the keyboard.
 xdotool mousemove --window "$window" 400 $((decoration + 30 - border / 2)) click 1
-sleep 0.5
+for ((tries = 0; tries < 50; tries++)); do
+    [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$window" ] && break
+    sleep 0.1
+done
+[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$window" ] || fail "a click on the editor did not give it the keyboard"
 
 # The levels the keys step through on this screen: each grows the window to the right and down.
 for level in 125 150 200; do
