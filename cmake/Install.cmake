@@ -1,7 +1,8 @@
 # System-wide installation in the layout Linux hosts search, and a Debian package of that same tree:
 #   cmake --install build --prefix /usr          (DESTDIR=... for a staged install)
 #   cd build && cpack -G DEB
-# The per-user install into ~/.vst3, ~/.lv2 and ~/.local/bin stays with scripts/install.sh.
+# The per-user install into ~/.vst3, ~/.lv2, ~/.local/bin and ~/.local/share stays with
+# scripts/install-user.sh, which scripts/install.sh runs.
 if(NOT TW_BUILD_PLUGIN_FORMATS)
     return()
 endif()
