@@ -33,6 +33,18 @@ bool isAmong (const std::vector<int>& levels, int level)
     return std::find (levels.begin(), levels.end(), level) != levels.end();
 }
 
+/** A window's bounds on the screen with the frame the window manager draws around it, if any. */
+juce::Rectangle<int> getOuterBounds (const juce::Component& window)
+{
+    const auto bounds = window.getScreenBounds();
+
+    if (auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return frame->addedTo (bounds);
+
+    return bounds;
+}
+
 } // namespace
 
 //==============================================================================
@@ -282,7 +294,16 @@ std::vector<int> PluginEditor::getOfferedZoomLevels() const
 
     // Before the host shows the window, the main screen is the best guess.
     const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
-    const auto userArea = display != nullptr ? display->userArea : juce::Rectangle<int>();
+    auto userArea = display != nullptr ? display->userArea : juce::Rectangle<int>();
+
+    // A window of its own must fit whole, with its title bar and anything else around the editor.
+    if (const auto* window = getOwnWindow(); window != nullptr && !userArea.isEmpty())
+    {
+        const auto outer = getOuterBounds (*window);
+        const auto inner = getScreenBounds();
+        userArea.setSize (juce::jmax (0, userArea.getWidth() - (outer.getWidth() - inner.getWidth())),
+                          juce::jmax (0, userArea.getHeight() - (outer.getHeight() - inner.getHeight())));
+    }
 
     // The host's scale (its transform of this window, the desktop's scale) comes on top.
     return qmrk_gui::EditorZoom::getOfferedLevels ({ editorWidth, editorHeight },
@@ -326,7 +347,37 @@ void PluginEditor::applyZoom (int percent)
     const auto size = qmrk_gui::EditorZoom::getZoomedSize ({ editorWidth, editorHeight }, percent);
     setSize (size.getWidth(), size.getHeight());
 
+    // The window around the editor has grown with it by now; it grows to the right and down.
+    keepOwnWindowOnScreen();
+
     controlBar.presetComponent.refreshZoomMenu();
+}
+
+juce::ResizableWindow* PluginEditor::getOwnWindow() const
+{
+    // The plug-in formats put the editor into a host's window through a plain component; only the
+    // standalone application shows it in a window of JUCE's own.
+    auto* top = getTopLevelComponent();
+    return top != this ? dynamic_cast<juce::ResizableWindow*> (top) : nullptr;
+}
+
+void PluginEditor::keepOwnWindowOnScreen()
+{
+    auto* window = getOwnWindow();
+
+    if (window == nullptr)
+        return;
+
+    const auto outer = getOuterBounds (*window);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+
+    if (display == nullptr)
+        return;
+
+    const auto position = qmrk_gui::EditorZoom::getOnScreenPosition (outer, display->userArea);
+
+    if (position != outer.getPosition())
+        window->setTopLeftPosition (window->getPosition() + (position - outer.getPosition()));
 }
 
 //==============================================================================

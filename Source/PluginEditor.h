@@ -65,10 +65,11 @@ public:
     /** The zoom in percent of the design size. */
     [[nodiscard]] int getZoomPercent() const override { return zoomPercent; }
     /** The levels that fit the screen the window is on (the main screen before it is shown), at
-        the scale the host shows it with. */
+        the scale the host shows it with; in a window of its own, with that window's title bar. */
     [[nodiscard]] std::vector<int> getOfferedZoomLevels() const override;
     /** The user's choice of a zoom level: applied at once and remembered for every editor opened
-        afterwards. False, changing nothing, for a value that is not a zoom level. */
+        afterwards. False, changing nothing, for a value that is not a zoom level. A window of its
+        own that the new size pushes past the screen's edge moves back onto the screen. */
     bool setZoomPercent (int percent);
     /** The next offered level up (direction > 0) or down; nothing at either end. */
     void stepZoom (int direction);
@@ -100,6 +101,11 @@ private:
     /** The remembered level when this screen offers it, otherwise the standard one. */
     [[nodiscard]] int getInitialZoom() const;
     void applyZoom (int percent);
+    /** The application window the editor is shown in when it is one of JUCE's own (the
+        standalone's); null inside a host's window, which only the host places. */
+    [[nodiscard]] juce::ResizableWindow* getOwnWindow() const;
+    /** Moves the own window back inside the usable area of its screen where it sticks out. */
+    void keepOwnWindowOnScreen();
 
     // Construction order; destruction runs in reverse, so the look and feel outlives every widget.
     PluginProcessor& pluginProcessor;

@@ -1,7 +1,8 @@
 # System-wide installation in the layout Linux hosts search, and a Debian package of that same tree:
 #   cmake --install build --prefix /usr          (DESTDIR=... for a staged install)
 #   cd build && cpack -G DEB
-# The per-user install into ~/.vst3, ~/.lv2 and ~/.local/bin stays with scripts/install.sh.
+# The per-user install into ~/.vst3, ~/.lv2, ~/.local/bin and ~/.local/share stays with
+# scripts/install-user.sh, which scripts/install.sh runs.
 if(NOT TW_BUILD_PLUGIN_FORMATS)
     return()
 endif()
@@ -18,13 +19,17 @@ set(TW_INSTALL_VST3_DIR "lib/vst3")
 set(TW_INSTALL_LV2_DIR "lib/lv2")
 set(TW_INSTALL_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/tanglewave")
 
+# The desktop entry, icons, metadata and manual page: built here, installed below.
+include("${CMAKE_CURRENT_LIST_DIR}/Desktop.cmake")
+
 # CMake creates the folders on the way to a destination with mkdir, which the installer's umask
 # trims (a root umask of 077 would leave lib/vst3 or a staged usr/ unreadable to users, and the
 # package would carry that). Before the first rule, note which of those folders do not exist yet;
 # after the last, open up exactly those, so folders that were already there keep their modes.
 # A rule with a new destination adds it here.
 set(tw_install_destinations
-    "${TW_INSTALL_VST3_DIR}" "${TW_INSTALL_LV2_DIR}" "${CMAKE_INSTALL_BINDIR}" "${TW_INSTALL_DOC_DIR}")
+    "${TW_INSTALL_VST3_DIR}" "${TW_INSTALL_LV2_DIR}" "${CMAKE_INSTALL_BINDIR}" "${TW_INSTALL_DOC_DIR}"
+    ${tw_desktop_destinations})
 install(CODE "set(tw_install_destinations \"${tw_install_destinations}\")")
 install(CODE [[
     set(tw_created_folders)
@@ -53,6 +58,26 @@ endfunction()
 tw_install_bundle(Tanglewave_VST3 "${TW_INSTALL_VST3_DIR}")
 tw_install_bundle(Tanglewave_LV2 "${TW_INSTALL_LV2_DIR}")
 install(TARGETS Tanglewave_Standalone tw_render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# A stripping install (cmake --install --strip, and so the package) strips the programs through
+# their install rules; the bundles' modules are copied as files, so they are stripped here.
+install(CODE "set(tw_strip \"${CMAKE_STRIP}\")
+              set(tw_bundle_dirs \"${TW_INSTALL_VST3_DIR}/${TW_PRODUCT_NAME}.vst3;${TW_INSTALL_LV2_DIR}/${TW_PRODUCT_NAME}.lv2\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(bundle IN LISTS tw_bundle_dirs)
+            file(GLOB_RECURSE modules "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${bundle}/*.so")
+            foreach(module IN LISTS modules)
+                execute_process(COMMAND "${tw_strip}" "${module}" RESULT_VARIABLE result)
+                if(NOT result EQUAL 0)
+                    message(FATAL_ERROR "could not strip ${module}")
+                endif()
+            endforeach()
+        endforeach()
+    endif()
+]])
+
+tw_install_desktop_files()
 
 # The documents that ship with the package, one per line (paths in the source folder). The manual
 # links the screenshot, the diagram and the preset gallery, which ship beside it.
@@ -99,6 +124,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TW_COMPANY_WEBSITE}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The package carries no symbol tables: a sixth of its size (a fifth installed), of no use to users.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageFolders.cmake")
 # dpkg-shlibdeps turns the libraries the binaries link into versioned dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -42,6 +42,11 @@ Levels levelsForMainScreen (float hostScale = 1.0f)
     return levels;
 }
 
+bool isAmong (const Levels& levels, int level)
+{
+    return std::find (levels.begin(), levels.end(), level) != levels.end();
+}
+
 juce::KeyPress ctrlKey (int key, bool shift = false, juce::juce_wchar text = 0)
 {
     const auto mods = juce::ModifierKeys::ctrlModifier | (shift ? juce::ModifierKeys::shiftModifier : 0);
@@ -111,6 +116,25 @@ struct Placed
     R designBounds;
 };
 
+/** A window of JUCE's own around the editor with a title bar, as the standalone program shows it.
+    It stays off the desktop: without a window manager JUCE's X11 code sets a property whose name
+    (WM_PROTOCOLS) the server does not know yet, and Xlib's default answer to that error ends any
+    process that is not a JUCE application. The real program's window is tested on a virtual
+    screen (tests/desktop). */
+struct OwnWindow
+{
+    explicit OwnWindow (PluginEditor& editor, int titleBarHeight = 26)
+        : window ("Tanglewave", juce::Colours::black, 0, false)
+    {
+        window.setTitleBarHeight (titleBarHeight);
+        window.setContentNonOwned (&editor, true);
+    }
+
+    ~OwnWindow() { window.clearContentComponent(); }
+
+    juce::DocumentWindow window;
+};
+
 } // namespace
 
 //==============================================================================
@@ -164,6 +188,41 @@ TEST (ZoomLevels, StepsGoToTheNeighbouringOfferedLevel)
     for (const auto& c : cases)
         EXPECT_EQ (EditorZoom::step (offered, c.current, c.direction), c.expected)
             << c.current << " by " << c.direction;
+}
+
+TEST (ZoomLevels, AWindowMovesOntoTheScreenNoFurtherThanNeeded)
+{
+    using P = juce::Point<int>;
+    const R screen (0, 0, 1024, 768);
+    const R belowAPanel (0, 32, 1024, 736);
+    const R rightScreen (1024, 0, 1280, 1024);
+
+    const struct
+    {
+        const char* what;
+        R window, area;
+        P expected;
+    } cases[] = {
+        { "inside", R (100, 100, 610, 481), screen, P (100, 100) },
+        { "touching every edge", R (0, 0, 1024, 768), screen, P (0, 0) },
+        { "past the right edge", R (500, 100, 610, 481), screen, P (414, 100) },
+        { "past the bottom", R (100, 400, 610, 481), screen, P (100, 287) },
+        { "past both", R (900, 700, 610, 481), screen, P (414, 287) },
+        { "left of and above the area", R (-50, -20, 610, 481), screen, P (0, 0) },
+        { "under a panel at the top", R (100, 10, 610, 481), belowAPanel, P (100, 32) },
+        { "past the bottom, below a panel", R (100, 400, 610, 481), belowAPanel, P (100, 287) },
+        // Wider or higher than the area: the top-left corner, with the title bar, stays in it.
+        { "wider than the area", R (300, 100, 1100, 481), screen, P (0, 100) },
+        { "higher than the area", R (100, 300, 610, 800), screen, P (100, 0) },
+        { "larger both ways", R (200, 200, 1464, 1046), screen, P (0, 0) },
+        { "larger, below a panel", R (200, 200, 1464, 1046), belowAPanel, P (0, 32) },
+        // On a second screen its own edges count.
+        { "past a second screen's right edge", R (2000, 100, 610, 481), rightScreen, P (1694, 100) },
+        { "past a second screen's left edge", R (1000, 100, 610, 481), rightScreen, P (1024, 100) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorZoom::getOnScreenPosition (c.window, c.area), c.expected) << c.what;
 }
 
 //==============================================================================
@@ -734,4 +793,109 @@ TEST_F (Zoom, IsDrawnAsVectorsAtTheZoomedSize)
     EXPECT_EQ (differing, 0);
     // Text and curves have finer edges than doubled pixels would give.
     EXPECT_GT (differingFromStretched, 2000);
+}
+
+TEST_F (Zoom, AWindowOfItsOwnStaysOnTheScreenWhenTheZoomGrowsIt)
+{
+    OwnWindow own (ed());
+    auto& window = own.window;
+    const auto area = primaryUserArea();
+
+    // The window's frame: its border and title bar around the editor.
+    const auto frame = window.getContentComponentBorder();
+    const auto windowSize = [&] (int level) {
+        return juce::Point<int> (488 * level / 100 + frame.getLeftAndRight(),
+                                 340 * level / 100 + frame.getTopAndBottom());
+    };
+    ASSERT_EQ (window.getBounds().getWidth(), windowSize (100).getX());
+    ASSERT_EQ (window.getBounds().getHeight(), windowSize (100).getY());
+    ASSERT_TRUE (area.getWidth() >= windowSize (100).getX() + 10 && area.getHeight() >= windowSize (100).getY() + 10)
+        << area.toString();
+
+    // In the bottom-right corner, 10 pixels from both edges; every level grows it to the right and
+    // down. Where the window still fits it ends flush with those edges; where it does not, its
+    // title bar goes to the area's top or left edge.
+    window.setTopLeftPosition (area.getRight() - windowSize (100).getX() - 10,
+                               area.getBottom() - windowSize (100).getY() - 10);
+
+    for (const auto level : { 125, 150, 200, 250, 300 })
+    {
+        SCOPED_TRACE (level);
+        ASSERT_TRUE (ed().setZoomPercent (level));
+        const auto size = windowSize (level);
+        const auto x = size.getX() <= area.getWidth() ? area.getRight() - size.getX() : area.getX();
+        const auto y = size.getY() <= area.getHeight() ? area.getBottom() - size.getY() : area.getY();
+        EXPECT_EQ (window.getBounds(), R (x, y, size.getX(), size.getY())) << "screen " << area.toString();
+    }
+
+    // Shrinking keeps it where it is, and so does growing where it fits.
+    const auto place = window.getPosition();
+    ASSERT_TRUE (ed().setZoomPercent (100));
+    EXPECT_EQ (window.getBounds(), R (place.getX(), place.getY(), windowSize (100).getX(), windowSize (100).getY()));
+
+    window.setTopLeftPosition (area.getX() + 20, area.getY() + 20);
+    ASSERT_TRUE (ed().setZoomPercent (150));
+    EXPECT_EQ (window.getBounds(),
+               R (area.getX() + 20, area.getY() + 20, windowSize (150).getX(), windowSize (150).getY()));
+}
+
+TEST_F (Zoom, AHostsWindowIsTheHostsToPlace)
+{
+    const auto area = primaryUserArea();
+    const juce::Point<int> corner (area.getRight() - 498, area.getBottom() - 350);
+
+    // The plug-in formats show the editor in a plain component that the host's window embeds, or
+    // on its own: either stays where the host put it, even past the screen's edge.
+    const auto zoomAt = [&] (juce::Component& top)
+    {
+        top.setTopLeftPosition (corner);
+        EXPECT_TRUE (ed().setZoomPercent (200));
+        EXPECT_EQ (ed().getWidth(), 976);
+        EXPECT_EQ (top.getPosition(), corner);
+        EXPECT_TRUE (ed().setZoomPercent (100));
+    };
+
+    {
+        SCOPED_TRACE ("in a holder");
+        juce::Component holder;
+        holder.setSize (488, 340);
+        holder.addAndMakeVisible (ed());
+        zoomAt (holder);
+        holder.removeChildComponent (&ed());
+    }
+    {
+        SCOPED_TRACE ("on its own");
+        zoomAt (ed());
+    }
+}
+
+TEST_F (Zoom, InAWindowOfItsOwnLevelsAreOfferedWhereTheWholeWindowFits)
+{
+    const auto area = primaryUserArea();
+    ASSERT_TRUE (isAmong (levelsForMainScreen(), 250));
+
+    // A title bar that leaves exactly room for the 250 % editor (1220 x 850) and the window's
+    // border, then one pixel less.
+    const auto border = OwnWindow (ed(), 0).window.getContentComponentBorder();
+    const auto roomFor250 = area.getHeight() - 850 - border.getTopAndBottom();
+    ASSERT_TRUE (area.getWidth() >= 1220 + border.getLeftAndRight() && roomFor250 > 0)
+        << "the test screen must hold the 250 % window: " << area.toString();
+
+    const struct
+    {
+        int titleBar;
+        bool offers250;
+    } cases[] = { { roomFor250, true }, { roomFor250 + 1, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.titleBar);
+        OwnWindow own (ed(), c.titleBar);
+        own.window.setTopLeftPosition (area.getTopLeft());
+
+        const auto offered = ed().getOfferedZoomLevels();
+        EXPECT_EQ (isAmong (offered, 250), c.offers250);
+        ASSERT_GE (offered.size(), 4u);
+        EXPECT_EQ (Levels (offered.begin(), offered.begin() + 4), (Levels { 100, 125, 150, 200 }));
+    }
 }

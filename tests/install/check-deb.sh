@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack into a temporary folder and checks it: the control fields,
-# the same tree as the system-wide install (owned by root), and dependencies on exactly the
-# packages whose libraries the binaries load.
-# Usage: check-deb.sh <build folder> <source folder> <product name> <built VST3 bundle> <built LV2 bundle>
+# the same tree as the system-wide install (owned by root) with every binary stripped, and
+# dependencies on exactly the packages whose libraries the binaries load.
+# Usage: check-deb.sh <build folder> <source folder> <product name> <app id> <built VST3 bundle>
+#                     <built LV2 bundle>
 set -euo pipefail
 export LC_ALL=C
 
 build="$1"
 source_dir="$2"
 product="$3"
-vst3_bundle="$4"
-lv2_bundle="$5"
+app_id="$4"
+vst3_bundle="$5"
+lv2_bundle="$6"
 
 # shellcheck source=tests/install/tree.sh
 . "$(dirname "$0")/tree.sh"
 
-require_tools cpack dpkg-deb dpkg-shlibdeps dpkg objdump strings ldconfig python3
+require_tools cpack dpkg-deb dpkg-shlibdeps dpkg objdump strings ldconfig python3 strip readelf \
+    desktop-file-validate appstreamcli man col
 enter_scratch
 
 start=$(date +%s.%N)
@@ -49,7 +52,7 @@ fi
 owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
 [ "$owners" = "root/root" ] || fail "entries not owned by root/root: $owners"
 dpkg-deb -x "$deb" "$scratch/root"
-check_tree "$scratch/root" "$source_dir" "$product" "$vst3_bundle" "$lv2_bundle"
+check_tree "$scratch/root" "$source_dir" "$product" "$vst3_bundle" "$lv2_bundle" "$app_id" "$build/desktop" yes
 
 # The package that holds the library the dynamic loader finds for a soname. awk reads the whole
 # cache: one that left early would end ldconfig by SIGPIPE, which pipefail turns into a silent exit.

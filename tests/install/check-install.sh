@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build system-wide the way a distribution does (prefix /usr, staged under a
-# temporary DESTDIR) and checks the result: the layout hosts search, the permissions, lilv finding
-# the LV2 plug-in there, and the installed renderer rendering its demo.
-# Usage: check-install.sh <build folder> <source folder> <LV2 URI> <product name>
+# temporary DESTDIR) and checks the result: the layout hosts search, the permissions, the desktop
+# entry, icons, metadata and manual page with their validators, lilv finding the LV2 plug-in
+# there, and the installed renderer rendering its demo.
+# Usage: check-install.sh <build folder> <source folder> <LV2 URI> <product name> <app id>
 #                         <built VST3 bundle> <built LV2 bundle>
 set -euo pipefail
 export LC_ALL=C
@@ -11,13 +12,14 @@ build="$1"
 source_dir="$2"
 uri="$3"
 product="$4"
-vst3_bundle="$5"
-lv2_bundle="$6"
+app_id="$5"
+vst3_bundle="$6"
+lv2_bundle="$7"
 
 # shellcheck source=tests/install/tree.sh
 . "$(dirname "$0")/tree.sh"
 
-require_tools cmake lv2ls python3 ldd
+require_tools cmake lv2ls python3 ldd readelf desktop-file-validate appstreamcli man col
 enter_scratch
 
 start=$(date +%s.%N)
@@ -28,7 +30,7 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >"$scratch/instal
 echo "cmake --install took $(python3 -c "print(f'{$(date +%s.%N) - $start:.1f}')") s"
 umask 022
 
-check_tree "$scratch/root" "$source_dir" "$product" "$vst3_bundle" "$lv2_bundle"
+check_tree "$scratch/root" "$source_dir" "$product" "$vst3_bundle" "$lv2_bundle" "$app_id" "$build/desktop" no
 
 # Only the installed folder is searched, so no other copy of the plug-in can answer.
 found=$(LV2_PATH="$scratch/root/usr/lib/lv2" lv2ls 2>&1) || fail "lv2ls failed: $found"

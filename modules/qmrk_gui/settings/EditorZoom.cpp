@@ -49,4 +49,13 @@ int EditorZoom::step (const std::vector<int>& offered, int current, int directio
     return current;
 }
 
+juce::Point<int> EditorZoom::getOnScreenPosition (juce::Rectangle<int> window, juce::Rectangle<int> userArea) noexcept
+{
+    const auto place = [] (int position, int size, int start, int end)
+    { return juce::jlimit (start, juce::jmax (start, end - size), position); };
+
+    return { place (window.getX(), window.getWidth(), userArea.getX(), userArea.getRight()),
+             place (window.getY(), window.getHeight(), userArea.getY(), userArea.getBottom()) };
+}
+
 } // namespace qmrk_gui

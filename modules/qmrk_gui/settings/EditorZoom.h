@@ -33,6 +33,12 @@ struct EditorZoom
     /** The next offered level above current (direction > 0) or below it (direction < 0); current
         itself when there is none that way. */
     [[nodiscard]] static int step (const std::vector<int>& offered, int current, int direction) noexcept;
+
+    /** Where a window of the given bounds goes so that it lies inside a screen's usable area,
+        moved no further than needed. One larger than the area keeps its top-left corner, and so
+        its title bar, inside it. */
+    [[nodiscard]] static juce::Point<int> getOnScreenPosition (juce::Rectangle<int> window,
+                                                               juce::Rectangle<int> userArea) noexcept;
 };
 
 /** What the preset browser's "Zoom" submenu shows and changes: the zoom of the editor around it. */
