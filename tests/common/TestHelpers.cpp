@@ -16,6 +16,27 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace tw::test
 {
+namespace
+{
+void setVariable (const char* name, const char* value)
+{
+#if JUCE_WINDOWS
+    _putenv_s (name, value);
+#else
+    setenv (name, value, 1);
+#endif
+}
+
+void removeVariable (const char* name)
+{
+#if JUCE_WINDOWS
+    _putenv_s (name, ""); // an empty value removes the variable here
+#else
+    unsetenv (name);
+#endif
+}
+} // namespace
+
 TempFolder::TempFolder()
     // The process id keeps test binaries that CTest runs side by side out of each other's folders:
     // a name is only free of clashes within one process.
@@ -35,8 +56,8 @@ IsolatedHome::IsolatedHome()
     : home (remember ("HOME"))
     , configHome (remember ("XDG_CONFIG_HOME"))
 {
-    setenv ("HOME", folder.get().getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", folder.get().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setVariable ("HOME", folder.get().getFullPathName().toRawUTF8());
+    setVariable ("XDG_CONFIG_HOME", folder.get().getChildFile (".config").getFullPathName().toRawUTF8());
 }
 
 IsolatedHome::~IsolatedHome()
@@ -54,9 +75,9 @@ IsolatedHome::Saved IsolatedHome::remember (const char* name)
 void IsolatedHome::restore (const char* name, const Saved& saved)
 {
     if (saved.present)
-        setenv (name, saved.value.c_str(), 1);
+        setVariable (name, saved.value.c_str());
     else
-        unsetenv (name);
+        removeVariable (name);
 }
 
 void deliverPendingMessages()

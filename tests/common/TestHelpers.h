@@ -22,7 +22,8 @@ private:
 };
 
 /** Points HOME and XDG_CONFIG_HOME at an empty temp folder while it lives, so a processor finds
-    no user presets and nothing touches the real user's configuration. */
+    no user presets and nothing touches the real user's configuration. Windows takes its folders
+    from the system, not the environment: there the tests share the Wine prefix's folders. */
 class IsolatedHome
 {
 public:

@@ -20,12 +20,18 @@ bool isUnderSystemFolder (const juce::File& folder)
 
 FileServerManager::FileServerManager (const juce::String& companyName, const juce::String& productName,
                                       const juce::String& version)
+    : FileServerManager (companyName, productName, version, getCandidateBases())
+{
+}
+
+FileServerManager::FileServerManager (const juce::String& companyName, const juce::String& productName,
+                                      const juce::String& version, const juce::Array<juce::File>& candidateBases)
     : companyFolderName (companyName.replaceCharacter (' ', '_'))
     , pluginFolderName (makePluginName (productName, version).replaceCharacter (' ', '_'))
 {
     juce::Array<juce::File> candidates;
 
-    for (const auto& base : getCandidateBases())
+    for (const auto& base : candidateBases)
         candidates.add (base.getChildFile (companyFolderName).getChildFile (pluginFolderName));
 
     for (const auto& candidate : candidates)

@@ -22,6 +22,10 @@ public:
         "Quillmark/Tanglewave_v1-0". */
     FileServerManager (const juce::String& companyName, const juce::String& productName, const juce::String& version);
 
+    /** The same search over the given bases, in their order. */
+    FileServerManager (const juce::String& companyName, const juce::String& productName, const juce::String& version,
+                       const juce::Array<juce::File>& candidateBases);
+
     /** "Tanglewave" and "1.0.1" give "Tanglewave_v1-0": major and minor version only. */
     [[nodiscard]] static juce::String makePluginName (const juce::String& productName, const juce::String& version);
 

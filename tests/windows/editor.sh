@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Opens the Windows VST3 module's editor under Wine on a virtual display, at the standard zoom and
+# at 200 %, photographs each and checks the picture: the window has the editor's size (nothing of
+# it beyond), and it is painted (many colours, not one blank field).
+# Usage: editor.sh WINDOWS_TEST_BINARY WINDOWS_BUNDLE WORK_FOLDER   (the pictures stay there)
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
+binary=$1 bundle=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+# A Wine session started without a display keeps none for its windows: begin a fresh one.
+"$tw_wineserver" -k 2>/dev/null || true
+"$tw_wineserver" -w
+
+cat > "$work/photograph.sh" <<'INNER'
+set -euo pipefail
+work=$1 binary=$2 wine=$3
+TW_SCREENSHOT_DIR="$work" "$wine" "$binary" --gtest_filter='Vst3Editor.*' &
+test_pid=$!
+for name in editor-100 editor-200; do
+    for ((i = 0; i < 600; ++i)); do
+        [ -f "$work/$name.ready" ] && break
+        kill -0 "$test_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -f "$work/$name.ready" ] || { echo "the editor test never showed $name" >&2; wait "$test_pid" || true; exit 1; }
+    import -window root "$work/$name-screen.png"
+    size=$(cat "$work/$name.ready")
+    convert "$work/$name-screen.png" -crop "$size+0+0" +repage "$work/$name.png.tmp"
+    mv "$work/$name.png.tmp" "$work/$name.png"
+done
+wait "$test_pid"
+INNER
+TW_VST3_BUNDLE="$bundle" tw_with_display bash "$work/photograph.sh" "$work" "$binary" "$tw_wine"
+"$tw_wineserver" -k 2>/dev/null || true
+
+status=0
+for name in editor-100 editor-200; do
+    size=$(cat "$work/$name.ready")
+    width=${size%x*} height=${size#*x}
+    colours=$(convert "$work/$name.png" -format %k info:)
+    # The strip right of and the one below the editor show the bare (black) root window.
+    right=$(convert "$work/$name-screen.png" -crop "16x${height}+${width}+0" +repage -format '%k %[fx:maxima]' info:)
+    below=$(convert "$work/$name-screen.png" -crop "${width}x16+0+${height}" +repage -format '%k %[fx:maxima]' info:)
+    echo "$name: ${width}x${height}, $colours colours; beyond it: right '$right', below '$below' ($work/$name.png)"
+    if ((colours < 50)); then echo "  $name looks unpainted" >&2; status=1; fi
+    if [ "$right" != "1 0" ] || [ "$below" != "1 0" ]; then echo "  $name reaches beyond ${width}x${height}" >&2; status=1; fi
+done
+exit $status
