@@ -21,6 +21,10 @@ if(NOT TW_BUILD_PLUGIN_FORMATS)
     return()
 endif()
 
+# What ships carries no symbols (the module is half the size without them).
+target_link_options(Tanglewave_VST3 PRIVATE -s)
+target_link_options(Tanglewave_Standalone PRIVATE -s)
+
 # The installer: Tanglewave-<version>-win64-setup.exe in the build folder, from what the build made.
 find_program(TW_MAKENSIS makensis REQUIRED)
 set(TW_INSTALLER_NAME "Tanglewave-${PROJECT_VERSION}-win64-setup.exe")
@@ -42,7 +46,7 @@ add_custom_command(
     COMMAND "${CMAKE_COMMAND}"
             "-DSTAGE=${tw_installer_stage}"
             "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
-            "-DVST3_BUNDLE=$<TARGET_FILE_DIR:Tanglewave_VST3>/../../.."
+            "-DVST3_BUNDLE=$<TARGET_FILE_DIR:Tanglewave_VST3>/../.."
             "-DSTANDALONE=$<TARGET_FILE:Tanglewave_Standalone>"
             "-DNOTICES=${tw_notice_sources}"
             -P "${CMAKE_SOURCE_DIR}/cmake/WindowsInstallerStage.cmake"

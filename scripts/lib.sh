@@ -28,18 +28,7 @@ tw_with_display() {
     xvfb-run -a --server-args="-screen 0 1280x1024x24" "$@"
 }
 
-# Wine for the Windows build's tests: Debian's 64-bit loader, quiet, without the Mono and Gecko
-# installers a new prefix would offer. The prefix and HOME are the caller's (a build folder).
+# Wine for the Windows build's tests: Debian's 64-bit loader. The prefix, HOME and Wine's quiet
+# settings come from the windows-tests test preset.
 tw_wine=/usr/lib/wine/wine64
 tw_wineserver=/usr/lib/wine/wineserver
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-
-# Makes the Wine prefix $WINEPREFIX when it has none yet, and waits until Wine is idle.
-tw_wine_prefix() {
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        mkdir -p "$WINEPREFIX"
-        "$tw_wine" wineboot -i > /dev/null 2>&1
-    fi
-    "$tw_wineserver" -w
-}

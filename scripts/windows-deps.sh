@@ -80,6 +80,9 @@ cmake -S "$jpeg_dir" -B "$src/build-jpeg" "${common[@]}" -DENABLE_SHARED=OFF -DE
       -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR="$prefix/lib" > "$src/jpeg-configure.log"
 cmake --build "$src/build-jpeg" --target install > "$src/jpeg-build.log"
 
+# JUCE compiles its JPEG code with JPEG_INTERNALS, as Debian's own headers allow: the private header too.
+cp "$jpeg_dir/jpegint.h" "$prefix/include/"
+
 # JUCE includes jpeglib.h inside a namespace after <windows.h>, so the jconfig.h guard against
 # rpcndr.h's typedef would leave that namespace without the boolean the library was built with.
 jconfig="$prefix/include/jconfig.h"

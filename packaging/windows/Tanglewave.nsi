@@ -23,6 +23,8 @@ ManifestDPIAware true
 !define SHARED_DATA "$APPDATA\${COMPANY}\${PRODUCT_NAME}"
 !define PROGRAM_FOLDER_TO_AVOID "$PROGRAMFILES64\${COMPANY}\${PRODUCT_NAME}"
 
+Var Vst3FolderCreated
+
 Name "Tanglewave ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${COMPANY}\Tanglewave"
@@ -65,6 +67,11 @@ FunctionEnd
 
 Section "VST3 plug-in (Common Files\VST3)" SecVst3
     SectionIn RO
+    ; The common VST3 folder is shared with other plug-ins: removed again only if made here.
+    StrCpy $Vst3FolderCreated 0
+    ${IfNot} ${FileExists} "$COMMONFILES64\VST3\*.*"
+        StrCpy $Vst3FolderCreated 1
+    ${EndIf}
     !insertmacro TW_INSTALL_VST3
 SectionEnd
 
@@ -92,6 +99,11 @@ Section "-Program folder, user-preset folder and uninstaller"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ; A reinstall keeps the first install's record of the VST3 folder.
+    ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Vst3FolderCreated"
+    ${If} $0 != 1
+        WriteRegDWORD HKLM "${UNINSTALL_KEY}" "Vst3FolderCreated" $Vst3FolderCreated
+    ${EndIf}
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     ${GetSize} "$COMMONFILES64\VST3\${PRODUCT_NAME}.vst3" "/S=0K" $3 $1 $2
     IntOp $0 $0 + $3
@@ -102,6 +114,10 @@ SectionEnd
 ; so the user's presets and anything else put there stay.
 Section "Uninstall"
     !insertmacro TW_UNINSTALL_VST3
+    ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Vst3FolderCreated"
+    ${If} $0 == 1
+        RMDir "$COMMONFILES64\VST3"
+    ${EndIf}
     Delete "$SMPROGRAMS\${COMPANY}\${PRODUCT_NAME}.lnk"
     RMDir "$SMPROGRAMS\${COMPANY}"
     !insertmacro TW_UNINSTALL_STANDALONE

@@ -34,7 +34,8 @@ registry_lacks_key() { ! "$tw_wine" reg query "$uninstall_key" > /dev/null 2>&1;
 check "the installer is a 64-bit Windows program" \
     bash -c "x86_64-w64-mingw32-objdump -f '$installer' | grep -q 'file format pei-x86-64'"
 
-tw_wine_prefix
+"$tw_wine" wineboot -i > /dev/null 2>&1
+"$tw_wineserver" -w
 listing > "$work/before.txt"
 
 "$tw_wine" "$installer" /S
