@@ -11,7 +11,9 @@
 
 #include "AudioTestUtils.h"
 #include "ModelTree.h"
+#include "PluginProcessor.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -101,13 +103,18 @@ juce::AudioBuffer<float> makeInput()
 
 std::unique_ptr<juce::AudioPluginInstance> loadModule()
 {
-    const auto bundle = fileFromEnvironment ("TW_VST3_BUNDLE");
-    if (!bundle.exists())
+    auto module = fileFromEnvironment ("TW_VST3_BUNDLE");
+#if JUCE_WINDOWS
+    // JUCE 7.0.5's Windows host opens the module file inside the bundle, not the bundle's folder.
+    if (module.isDirectory())
+        module = module.getChildFile ("Contents/x86_64-win").getChildFile (module.getFileName());
+#endif
+    if (!module.exists())
         return nullptr;
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, module.getFullPathName());
     if (found.size() != 1)
         return nullptr;
 
@@ -254,6 +261,47 @@ TEST (Vst3Module, ReportsIdentityBusesAndParametersInOrder)
     }
 }
 
+// Why the renders must match exactly, and stay so on a real Windows machine. Of the C library's
+// maths, the module takes only tan, asin, atan, acos, sinh, cosh, tanh and log10 from Windows itself
+// (msvcrt.dll; the rest is linked in, the same code wherever it runs). Its audio path calls one of
+// them: tan, for the low-cut filter's coefficients (JUCE's makeHighPass in float, computed through
+// the double tan); the LFO shapes that call asin and tanh are not used. A double tan within two
+// units in the last place rounds to the float the exact tangent rounds to unless the exact value
+// lies that close to the middle between two floats. For every rate a host uses it lies farther:
+// no C library can change the coefficients, so no tolerance is allowed.
+TEST (CrossPlatform, LowCutCoefficientsCannotDependOnTheCLibrary)
+{
+    // tan by its Taylor series in long double, exact to far below a double's last place for the
+    // arguments here (below 0.016); no C library involved.
+    const auto exactTan = [] (long double x)
+    {
+        const long double coefficients[] = { 1.0L, 1.0L / 3, 2.0L / 15, 17.0L / 315, 62.0L / 2835,
+                                              1382.0L / 155925, 21844.0L / 6081075 };
+        long double sum = 0, power = x;
+        for (const auto c : coefficients)
+        {
+            sum += c * power;
+            power *= x * x;
+        }
+        return sum;
+    };
+    const auto doubleUlps = 2.0L * std::ldexp (1.0L, -52);
+
+    for (const auto rate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        // The argument as JUCE forms it, in float arithmetic (the same on every IEEE machine).
+        const auto x = juce::MathConstants<float>::pi * PluginProcessor::lowCutFrequency / static_cast<float> (rate);
+        ASSERT_LT (x, 0.016f);
+        const auto t = exactTan (static_cast<long double> (x));
+        const auto nearest = static_cast<float> (t);
+        const auto above = std::nextafter (nearest, 1.0f), below = std::nextafter (nearest, 0.0f);
+        const auto distance = std::min (std::abs (t - (static_cast<long double> (nearest) + above) / 2),
+                                        std::abs (t - (static_cast<long double> (nearest) + below) / 2));
+        EXPECT_GT (distance / t, doubleUlps) << "tan(" << x << ") lies too close to a float rounding boundary";
+    }
+}
+
 TEST (CrossPlatform, WritesItsRendersAndStates)
 {
     ASSERT_TRUE (fileFromEnvironment ("TW_CROSS_DIR").isDirectory()) << "TW_CROSS_DIR names no folder";
@@ -317,16 +365,17 @@ TEST (CrossPlatform, LoadsTheOtherPlatformsStates)
         ASSERT_NE (plugin, nullptr);
         plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-        // Every parameter as the other platform saved it: the setting's values, the rest default.
+        // Every parameter as the other platform saved it: as an instance here holds them after the
+        // setting's values were set on top of the "Default" preset that every instance starts with.
+        auto reference = loadWith (setting);
+        ASSERT_NE (reference, nullptr);
         for (int i = 0; i < ModelTree::numParameters; ++i)
         {
             auto* p = plugin->getParameters()[i];
-            auto expected = p->getDefaultValue();
-            for (const auto& [id, value] : setting.values)
-                if (p->getName (64) == id)
-                    expected = value;
-            EXPECT_NEAR (p->getValue(), expected, 1.0e-6f) << p->getName (64);
+            EXPECT_NEAR (p->getValue(), reference->getParameters()[i]->getValue(), 1.0e-6f) << p->getName (64);
         }
+        for (const auto& [id, value] : setting.values)
+            EXPECT_NEAR (findParameter (*plugin, id)->getValue(), value, 1.0e-6f) << id;
 
         juce::MemoryBlock saved;
         plugin->getStateInformation (saved);

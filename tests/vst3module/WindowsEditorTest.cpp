@@ -22,9 +22,12 @@ juce::File fromEnvironment (const char* name)
 
 std::unique_ptr<juce::AudioPluginInstance> loadModule()
 {
+    // JUCE 7.0.5's Windows host opens the module file inside the bundle, not the bundle's folder.
+    const auto bundle = fromEnvironment ("TW_VST3_BUNDLE");
+    const auto module = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, fromEnvironment ("TW_VST3_BUNDLE").getFullPathName());
+    format.findAllTypesForFile (found, module.getFullPathName());
     if (found.size() != 1)
         return nullptr;
     juce::String error;
