@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens the Windows VST3 module's editor under Wine on a virtual display, at the standard zoom and
-# at 200 %, photographs each and checks the picture: the window has the editor's size (nothing of
-# it beyond), and it is painted (many colours, not one blank field).
+# at 200 %, photographs each and checks the picture: the editor paints its window's size and
+# nothing beyond it, and it is painted (many colours, not one blank field).
 # Usage: editor.sh WINDOWS_TEST_BINARY WINDOWS_BUNDLE WORK_FOLDER   (the pictures stay there)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -39,11 +39,16 @@ for name in editor-100 editor-200; do
     size=$(cat "$work/$name.ready")
     width=${size%x*} height=${size#*x}
     colours=$(convert "$work/$name.png" -format %k info:)
-    # The strip right of and the one below the editor show the bare (black) root window.
-    right=$(convert "$work/$name-screen.png" -crop "16x${height}+${width}+0" +repage -format '%k %[fx:maxima]' info:)
-    below=$(convert "$work/$name-screen.png" -crop "${width}x16+0+${height}" +repage -format '%k %[fx:maxima]' info:)
-    echo "$name: ${width}x${height}, $colours colours; beyond it: right '$right', below '$below' ($work/$name.png)"
+    # What is painted on the whole (black) screen: the editor's box, filled to near its edges at
+    # this zoom (its footer links and its frame reach there), nothing beyond it.
+    painted=$(convert "$work/$name-screen.png" -trim -format '%@' info:)
+    read -r w h x y < <(echo "$painted" | tr 'x+' '  ')
+    echo "$name: ${width}x${height}, $colours colours, painted ${painted} ($work/$name.png)"
     if ((colours < 50)); then echo "  $name looks unpainted" >&2; status=1; fi
-    if [ "$right" != "1 0" ] || [ "$below" != "1 0" ]; then echo "  $name reaches beyond ${width}x${height}" >&2; status=1; fi
+    if ((x + w > width || y + h > height)); then echo "  $name paints beyond ${width}x${height}" >&2; status=1; fi
+    if ((10 * (x + w) < 9 * width || 10 * (y + h) < 9 * height)); then
+        echo "  $name leaves its window's right or bottom tenth bare: not drawn at this size" >&2
+        status=1
+    fi
 done
 exit $status

@@ -54,7 +54,7 @@ check "the machine-wide user-preset folder exists" test -d "$shared/Presets"
 check "nothing is at Program Files\\Quillmark\\Tanglewave_v1-0" test ! -e "$c/Program Files/Quillmark/Tanglewave_v1-0"
 check "Windows lists the uninstaller" bash -c "'$tw_wine' reg query '$uninstall_key' /v UninstallString | grep -q 'Uninstall.exe'"
 echo "installed files:"
-diff "$work/before.txt" <(listing) | sed -n 's/^> /  /p'
+{ diff "$work/before.txt" <(listing) || true; } | sed -n 's/^> /  /p'
 
 # The installed module against the built one: identity, renders, states.
 export TW_CROSS_DIR="$work/renders"
