@@ -186,7 +186,9 @@ TEST (FileServerManager, WindowsSearchOrderForTheInstalledLayouts)
         { "nothing installed, an administrator: Program Files is created", {}, {}, programFiles },
         { "nothing installed, a user: the machine-wide folder is created", {}, { programFiles }, programData },
         { "no shared folder can be made: the user's roaming application data",
-          {}, { programFiles, programData, publicDocuments }, roaming },
+          {},
+          { programFiles, programData, publicDocuments },
+          roaming },
         // Why the installer puts nothing at Program Files\Quillmark\Tanglewave_v1-0: a folder there
         // wins the first pass for every user, whether they can write to it or not.
         { "a folder left in Program Files", { programFiles, programData }, {}, programFiles },
@@ -214,9 +216,9 @@ TEST (FileServerManager, WindowsSearchOrderForTheInstalledLayouts)
         // Nothing was created beyond the chosen folder.
         for (int b = 0; b < bases.size(); ++b)
         {
-            const auto untouched = b != c.expected
-                                   && std::find (c.existing.begin(), c.existing.end(), b) == c.existing.end()
-                                   && std::find (c.blocked.begin(), c.blocked.end(), b) == c.blocked.end();
+            const auto untouched = b != c.expected &&
+                                   std::find (c.existing.begin(), c.existing.end(), b) == c.existing.end() &&
+                                   std::find (c.blocked.begin(), c.blocked.end(), b) == c.blocked.end();
             if (untouched)
                 EXPECT_EQ (bases[b].getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << b;
         }

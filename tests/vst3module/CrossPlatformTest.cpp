@@ -62,13 +62,21 @@ const std::vector<Setting>& settings()
     static const std::vector<Setting> table {
         { "default", {} },
         { "deep-phaser",
-          { { "PLayers", 1.0f }, { "TFeedback", 0.95f }, { "TFeedbackTexture", 0.8f }, { "PFreq", 0.3f },
-            { "PRange", 0.9f }, { "PPeriod", 0.2f } } },
+          { { "PLayers", 1.0f },
+            { "TFeedback", 0.95f },
+            { "TFeedbackTexture", 0.8f },
+            { "PFreq", 0.3f },
+            { "PRange", 0.9f },
+            { "PPeriod", 0.2f } } },
         { "long-delay-wet",
           { { "DriverDelay", 1.0f }, { "DriverFeedback", 0.9f }, { "Mix", 1.0f }, { "OutputGain", 0.75f } } },
         { "both-choruses-mono-sweep",
-          { { "CEnabled_a", 1.0f }, { "CEnabled_b", 1.0f }, { "CDepth_a", 1.0f }, { "CFeedback_b", 0.9f },
-            { "CPeriod_a", 0.05f }, { "Stereo", 0.0f } } },
+          { { "CEnabled_a", 1.0f },
+            { "CEnabled_b", 1.0f },
+            { "CDepth_a", 1.0f },
+            { "CFeedback_b", 0.9f },
+            { "CPeriod_a", 0.05f },
+            { "Stereo", 0.0f } } },
         { "frozen-lfos", { { "OscEnabled", 0.0f }, { "Mix", 0.7f }, { "PLayers", 0.0f } } },
         { "quiet-dry", { { "OutputGain", 0.0f }, { "Mix", 0.2f }, { "CEnabled_a", 0.0f } } },
     };
@@ -88,8 +96,8 @@ juce::AudioBuffer<float> makeInput()
         for (int i = 0; i < input.getNumSamples(); ++i)
         {
             noise[ch] = noise[ch] * 1664525u + 1013904223u;
-            const auto white = static_cast<float> (static_cast<std::int32_t> (noise[ch] >> 8) - (1 << 23))
-                               / static_cast<float> (1 << 23);
+            const auto white = static_cast<float> (static_cast<std::int32_t> (noise[ch] >> 8) - (1 << 23)) /
+                               static_cast<float> (1 << 23);
             const auto phase = i % periods[ch];
             const auto tone = ch == 0 ? static_cast<float> (2 * phase - periods[ch]) / static_cast<float> (periods[ch])
                                       : (phase < periods[ch] / 2 ? 1.0f : -1.0f);
@@ -185,7 +193,9 @@ std::optional<juce::AudioBuffer<float>> readSamples (const juce::File& file)
     juce::AudioBuffer<float> buffer (numChannels, blockSize * numBlocks);
     const auto channelBytes = expectedSize / numChannels;
     for (int ch = 0; ch < numChannels; ++ch)
-        std::memcpy (buffer.getWritePointer (ch), static_cast<const char*> (bytes.getData()) + channelBytes * static_cast<size_t> (ch), channelBytes);
+        std::memcpy (buffer.getWritePointer (ch),
+                     static_cast<const char*> (bytes.getData()) + channelBytes * static_cast<size_t> (ch),
+                     channelBytes);
     return buffer;
 }
 
@@ -218,9 +228,9 @@ juce::String describe (const Difference& d)
 {
     if (d.differingSamples == 0)
         return "identical";
-    return juce::String (d.differingSamples) + " samples differ, the first at " + juce::String (d.firstDiffering)
-           + ", by at most " + juce::String (d.largest, 9) + " ("
-           + juce::String (juce::Decibels::gainToDecibels (d.largest, -400.0f), 1) + " dBFS)";
+    return juce::String (d.differingSamples) + " samples differ, the first at " + juce::String (d.firstDiffering) +
+           ", by at most " + juce::String (d.largest, 9) + " (" +
+           juce::String (juce::Decibels::gainToDecibels (d.largest, -400.0f), 1) + " dBFS)";
 }
 } // namespace
 
@@ -275,8 +285,8 @@ TEST (CrossPlatform, LowCutCoefficientsCannotDependOnTheCLibrary)
     // arguments here (below 0.016); no C library involved.
     const auto exactTan = [] (long double x)
     {
-        const long double coefficients[] = { 1.0L, 1.0L / 3, 2.0L / 15, 17.0L / 315, 62.0L / 2835,
-                                              1382.0L / 155925, 21844.0L / 6081075 };
+        const long double coefficients[] = { 1.0L,         1.0L / 3,         2.0L / 15,         17.0L / 315,
+                                             62.0L / 2835, 1382.0L / 155925, 21844.0L / 6081075 };
         long double sum = 0, power = x;
         for (const auto c : coefficients)
         {
@@ -287,7 +297,8 @@ TEST (CrossPlatform, LowCutCoefficientsCannotDependOnTheCLibrary)
     };
     const auto doubleUlps = 2.0L * std::ldexp (1.0L, -52);
 
-    for (const auto rate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    for (const auto rate :
+         { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
     {
         SCOPED_TRACE (rate);
         // The argument as JUCE forms it, in float arithmetic (the same on every IEEE machine).
@@ -324,14 +335,16 @@ TEST (CrossPlatform, WritesItsRendersAndStates)
         juce::MemoryBlock state;
         plugin->getStateInformation (state);
         ASSERT_GT (state.getSize(), 0u);
-        ASSERT_TRUE (folder.getChildFile (juce::String (setting.name) + ".state").replaceWithData (state.getData(), state.getSize()));
+        ASSERT_TRUE (folder.getChildFile (juce::String (setting.name) + ".state")
+                         .replaceWithData (state.getData(), state.getSize()));
         ASSERT_TRUE (writeSamples (output, folder.getChildFile (juce::String (setting.name) + ".f32")));
 
         // What an instance renders after the host restores that state (no ramps from the default).
         auto restored = loadModule();
         ASSERT_NE (restored, nullptr);
         restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        ASSERT_TRUE (writeSamples (render (*restored), folder.getChildFile (juce::String (setting.name) + ".restored.f32")));
+        ASSERT_TRUE (
+            writeSamples (render (*restored), folder.getChildFile (juce::String (setting.name) + ".restored.f32")));
     }
 }
 
@@ -346,7 +359,8 @@ TEST (CrossPlatform, RendersLikeTheOtherPlatform)
         auto plugin = loadWith (setting);
         ASSERT_NE (plugin, nullptr);
         const auto difference = compare (render (*plugin), *theirs);
-        std::cout << "[ render   ] " << setting.name << " against " << other.getFileName() << ": " << describe (difference) << std::endl;
+        std::cout << "[ render   ] " << setting.name << " against " << other.getFileName() << ": "
+                  << describe (difference) << std::endl;
         EXPECT_EQ (difference.differingSamples, 0) << describe (difference);
     }
 }

@@ -69,8 +69,8 @@ TEST (Vst3Editor, OpensAtItsSizeAndAtTwiceIt)
         EXPECT_EQ (editor->getHeight(), c.height);
 
         const auto picture = shots.getChildFile (juce::String (c.name) + ".png");
-        ASSERT_TRUE (shots.getChildFile (juce::String (c.name) + ".ready").replaceWithText (
-            juce::String (c.width) + "x" + juce::String (c.height)));
+        ASSERT_TRUE (shots.getChildFile (juce::String (c.name) + ".ready")
+                         .replaceWithText (juce::String (c.width) + "x" + juce::String (c.height)));
         EXPECT_TRUE (tw::test::pumpUntil ([&] { return picture.existsAsFile(); }, 30000)) << "no screenshot came";
 
         editor->removeFromDesktop();
