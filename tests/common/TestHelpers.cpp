@@ -8,6 +8,10 @@
 
 #include "PluginProcessor.h"
 
+#if JUCE_WINDOWS
+#include <qmrk_gui/qmrk_gui.h>
+#endif
+
 namespace juce
 {
 // JUCE's own message pump (Linux), used since modal loops are disabled in this build.
@@ -58,12 +62,25 @@ IsolatedHome::IsolatedHome()
 {
     setVariable ("HOME", folder.get().getFullPathName().toRawUTF8());
     setVariable ("XDG_CONFIG_HOME", folder.get().getChildFile (".config").getFullPathName().toRawUTF8());
+#if JUCE_WINDOWS
+    juce::Array<juce::File> bases;
+    for (const auto* name :
+         { "Program Files", "ProgramData", "Public Documents", "AppData Roaming", "Documents", "Profile" })
+    {
+        bases.add (folder.get().getChildFile (name));
+        bases.getLast().createDirectory();
+    }
+    replacedBases = qmrk_gui::FileServerManager::overrideCandidateBases (bases);
+#endif
 }
 
 IsolatedHome::~IsolatedHome()
 {
     restore ("HOME", home);
     restore ("XDG_CONFIG_HOME", configHome);
+#if JUCE_WINDOWS
+    qmrk_gui::FileServerManager::overrideCandidateBases (replacedBases);
+#endif
 }
 
 IsolatedHome::Saved IsolatedHome::remember (const char* name)

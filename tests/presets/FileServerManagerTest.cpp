@@ -220,7 +220,9 @@ TEST (FileServerManager, WindowsSearchOrderForTheInstalledLayouts)
                                    std::find (c.existing.begin(), c.existing.end(), b) == c.existing.end() &&
                                    std::find (c.blocked.begin(), c.blocked.end(), b) == c.blocked.end();
             if (untouched)
+            {
                 EXPECT_EQ (bases[b].getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << b;
+            }
         }
     }
 }

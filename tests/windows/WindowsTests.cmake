@@ -31,5 +31,6 @@ add_test(NAME WindowsInstaller
             "${tw_windows_bundle}" "${tw_windows_work}/installer")
 set_tests_properties(WindowsImports WindowsVst3AgainstLinux WindowsEditor WindowsInstaller PROPERTIES
     LABELS windows TIMEOUT 600)
-# The installer test makes a prefix of its own; the others share the one CTest names.
+# The installer test makes a prefix of its own; the others share the one CTest names. The editor's
+# photographs show the whole display: no other window may open meanwhile.
 set_tests_properties(WindowsEditor PROPERTIES RUN_SERIAL TRUE)

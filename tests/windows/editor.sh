@@ -8,10 +8,6 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 binary=$1 bundle=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work"
-# A Wine session started without a display keeps none for its windows: begin a fresh one.
-"$tw_wineserver" -k 2>/dev/null || true
-"$tw_wineserver" -w
-
 cat > "$work/photograph.sh" <<'INNER'
 set -euo pipefail
 work=$1 binary=$2 wine=$3
@@ -31,8 +27,12 @@ for name in editor-100 editor-200; do
 done
 wait "$test_pid"
 INNER
-TW_VST3_BUNDLE="$bundle" tw_with_display bash "$work/photograph.sh" "$work" "$binary" "$tw_wine"
-"$tw_wineserver" -k 2>/dev/null || true
+# The display the test command gives every Windows test (they share one Wine session), or one of its own.
+if [ -n "${DISPLAY:-}" ]; then
+    TW_VST3_BUNDLE="$bundle" bash "$work/photograph.sh" "$work" "$binary" "$tw_wine"
+else
+    TW_VST3_BUNDLE="$bundle" tw_with_display bash "$work/photograph.sh" "$work" "$binary" "$tw_wine"
+fi
 
 status=0
 for name in editor-100 editor-200; do

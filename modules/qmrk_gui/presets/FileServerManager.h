@@ -32,6 +32,11 @@ public:
     /** The bases to try, in order, for this platform and environment. */
     [[nodiscard]] static juce::Array<juce::File> getCandidateBases();
 
+    /** Makes getCandidateBases() return these bases in this process until it is called again (an
+        empty array ends it); returns the bases it replaces. Tests stand in their own folders for
+        Windows' system folders, which no environment variable moves. */
+    static juce::Array<juce::File> overrideCandidateBases (const juce::Array<juce::File>& bases);
+
     /** Creates the folder, trying a few times; the tries end early when the calling thread has
         been asked to stop. True when the folder exists afterwards. */
     static bool createFolder (const juce::File& folder);
