@@ -12,7 +12,9 @@ bash scripts/setup.sh
 bash scripts/install-missing.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nsis
 bash scripts/windows-deps.sh
 
-cmake --preset windows > /dev/null
+# Configured once: configuring again regenerates the embedded resources and relinks every binary
+# (a changed CMakeLists.txt reconfigures by itself).
+[ -f "$(tw_build_dir windows)/CMakeCache.txt" ] || cmake --preset windows > /dev/null
 cmake --build --preset windows
 folder=$(tw_build_dir windows)
 echo "Built into $folder:"

@@ -14,6 +14,8 @@ bash scripts/install-missing.sh wine64 xvfb xauth imagemagick
 cmake --preset tests > /dev/null
 cmake --build --preset tests --target Tanglewave_VST3 tw_vst3_module_tests
 
-cmake --preset windows-tests > /dev/null
+# Configured once: configuring again regenerates the embedded resources and relinks every binary
+# (a changed CMakeLists.txt reconfigures by itself).
+[ -f "$(tw_build_dir windows-tests)/CMakeCache.txt" ] || cmake --preset windows-tests > /dev/null
 cmake --build --preset windows-tests
 tw_with_display ctest --preset windows-tests
