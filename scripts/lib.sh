@@ -27,3 +27,8 @@ tw_cache_value() {
 tw_with_display() {
     xvfb-run -a --server-args="-screen 0 1280x1024x24" "$@"
 }
+
+# Wine for the Windows build's tests: Debian's 64-bit loader. The prefix, HOME and Wine's quiet
+# settings come from the windows-tests test preset.
+tw_wine=/usr/lib/wine/wine64
+tw_wineserver=/usr/lib/wine/wineserver

@@ -8,6 +8,10 @@
 
 #include "PluginProcessor.h"
 
+#if JUCE_WINDOWS
+#include <qmrk_gui/qmrk_gui.h>
+#endif
+
 namespace juce
 {
 // JUCE's own message pump (Linux), used since modal loops are disabled in this build.
@@ -16,6 +20,27 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace tw::test
 {
+namespace
+{
+void setVariable (const char* name, const char* value)
+{
+#if JUCE_WINDOWS
+    _putenv_s (name, value);
+#else
+    setenv (name, value, 1);
+#endif
+}
+
+void removeVariable (const char* name)
+{
+#if JUCE_WINDOWS
+    _putenv_s (name, ""); // an empty value removes the variable here
+#else
+    unsetenv (name);
+#endif
+}
+} // namespace
+
 TempFolder::TempFolder()
     // The process id keeps test binaries that CTest runs side by side out of each other's folders:
     // a name is only free of clashes within one process.
@@ -35,14 +60,27 @@ IsolatedHome::IsolatedHome()
     : home (remember ("HOME"))
     , configHome (remember ("XDG_CONFIG_HOME"))
 {
-    setenv ("HOME", folder.get().getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", folder.get().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setVariable ("HOME", folder.get().getFullPathName().toRawUTF8());
+    setVariable ("XDG_CONFIG_HOME", folder.get().getChildFile (".config").getFullPathName().toRawUTF8());
+#if JUCE_WINDOWS
+    juce::Array<juce::File> bases;
+    for (const auto* name :
+         { "Program Files", "ProgramData", "Public Documents", "AppData Roaming", "Documents", "Profile" })
+    {
+        bases.add (folder.get().getChildFile (name));
+        bases.getLast().createDirectory();
+    }
+    replacedBases = qmrk_gui::FileServerManager::overrideCandidateBases (bases);
+#endif
 }
 
 IsolatedHome::~IsolatedHome()
 {
     restore ("HOME", home);
     restore ("XDG_CONFIG_HOME", configHome);
+#if JUCE_WINDOWS
+    qmrk_gui::FileServerManager::overrideCandidateBases (replacedBases);
+#endif
 }
 
 IsolatedHome::Saved IsolatedHome::remember (const char* name)
@@ -54,9 +92,9 @@ IsolatedHome::Saved IsolatedHome::remember (const char* name)
 void IsolatedHome::restore (const char* name, const Saved& saved)
 {
     if (saved.present)
-        setenv (name, saved.value.c_str(), 1);
+        setVariable (name, saved.value.c_str());
     else
-        unsetenv (name);
+        removeVariable (name);
 }
 
 void deliverPendingMessages()

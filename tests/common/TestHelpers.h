@@ -22,7 +22,9 @@ private:
 };
 
 /** Points HOME and XDG_CONFIG_HOME at an empty temp folder while it lives, so a processor finds
-    no user presets and nothing touches the real user's configuration. */
+    no user presets and nothing touches the real user's configuration. Windows takes its folders
+    from the system, not the environment: there the plug-in's candidate folders are replaced by
+    six empty folders in the temp folder, in Windows' order, while it lives. */
 class IsolatedHome
 {
 public:
@@ -43,6 +45,9 @@ private:
 
     TempFolder folder;
     Saved home, configHome;
+#if JUCE_WINDOWS
+    juce::Array<juce::File> replacedBases;
+#endif
 };
 
 /** Delivers every message already posted (asynchronous clicks, selections, deferred calls). */

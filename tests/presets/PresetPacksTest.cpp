@@ -282,6 +282,8 @@ TEST_F (PresetPacksTest, EntryNamesThatAreNotWellFormedUtf8StopTheImportBeforeAn
     }
 }
 
+// Windows lets only privileged users make symbolic links, and Wine makes none at all.
+#if !JUCE_WINDOWS
 TEST_F (PresetPacksTest, LinksInArchivesOrOnTheWayAreRefused)
 {
     ASSERT_TRUE (outside.createDirectory().wasOk());
@@ -311,6 +313,7 @@ TEST_F (PresetPacksTest, LinksInArchivesOrOnTheWayAreRefused)
     EXPECT_FALSE (qmrk_gui::unpackPresetPack (routed, users));
     EXPECT_TRUE (listRelative (outside).isEmpty());
 }
+#endif
 
 TEST_F (PresetPacksTest, NonArchivesAndMissingFoldersImportNothing)
 {

@@ -16,16 +16,34 @@ bool isUnderSystemFolder (const juce::File& folder)
     return false;
 }
 #endif
+
+struct CandidateBasesOverride
+{
+    juce::CriticalSection lock;
+    juce::Array<juce::File> bases;
+};
+
+CandidateBasesOverride& candidateBasesOverride()
+{
+    static CandidateBasesOverride instance;
+    return instance;
+}
 } // namespace
 
 FileServerManager::FileServerManager (const juce::String& companyName, const juce::String& productName,
                                       const juce::String& version)
+    : FileServerManager (companyName, productName, version, getCandidateBases())
+{
+}
+
+FileServerManager::FileServerManager (const juce::String& companyName, const juce::String& productName,
+                                      const juce::String& version, const juce::Array<juce::File>& candidateBases)
     : companyFolderName (companyName.replaceCharacter (' ', '_'))
     , pluginFolderName (makePluginName (productName, version).replaceCharacter (' ', '_'))
 {
     juce::Array<juce::File> candidates;
 
-    for (const auto& base : getCandidateBases())
+    for (const auto& base : candidateBases)
         candidates.add (base.getChildFile (companyFolderName).getChildFile (pluginFolderName));
 
     for (const auto& candidate : candidates)
@@ -68,8 +86,25 @@ juce::String FileServerManager::makePluginName (const juce::String& productName,
     return productName + "_v" + parts[0] + "-" + parts[1];
 }
 
+juce::Array<juce::File> FileServerManager::overrideCandidateBases (const juce::Array<juce::File>& bases)
+{
+    auto& replacement = candidateBasesOverride();
+    const juce::ScopedLock lock (replacement.lock);
+    auto previous = replacement.bases;
+    replacement.bases = bases;
+    return previous;
+}
+
 juce::Array<juce::File> FileServerManager::getCandidateBases()
 {
+    {
+        auto& replacement = candidateBasesOverride();
+        const juce::ScopedLock lock (replacement.lock);
+
+        if (!replacement.bases.isEmpty())
+            return replacement.bases;
+    }
+
     juce::Array<juce::File> bases;
 
 #if JUCE_LINUX || JUCE_BSD

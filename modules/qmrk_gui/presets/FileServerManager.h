@@ -22,11 +22,20 @@ public:
         "Quillmark/Tanglewave_v1-0". */
     FileServerManager (const juce::String& companyName, const juce::String& productName, const juce::String& version);
 
+    /** The same search over the given bases, in their order. */
+    FileServerManager (const juce::String& companyName, const juce::String& productName, const juce::String& version,
+                       const juce::Array<juce::File>& candidateBases);
+
     /** "Tanglewave" and "1.0.1" give "Tanglewave_v1-0": major and minor version only. */
     [[nodiscard]] static juce::String makePluginName (const juce::String& productName, const juce::String& version);
 
     /** The bases to try, in order, for this platform and environment. */
     [[nodiscard]] static juce::Array<juce::File> getCandidateBases();
+
+    /** Makes getCandidateBases() return these bases in this process until it is called again (an
+        empty array ends it); returns the bases it replaces. Tests stand in their own folders for
+        Windows' system folders, which no environment variable moves. */
+    static juce::Array<juce::File> overrideCandidateBases (const juce::Array<juce::File>& bases);
 
     /** Creates the folder, trying a few times; the tries end early when the calling thread has
         been asked to stop. True when the folder exists afterwards. */

@@ -6,8 +6,10 @@ constexpr int packWriteBufferSize = 16384;
 
 bool isSafeEntryName (const juce::String& name)
 {
+    // "~" means the home folder on Unix, and nothing on Windows: refused everywhere, so that a pack
+    // imports alike on every platform.
     if (juce::File::isAbsolutePath (name) || name.startsWithChar ('/') || name.startsWithChar ('\\') ||
-        (name.length() > 1 && name[1] == ':'))
+        name.startsWithChar ('~') || (name.length() > 1 && name[1] == ':'))
         return false;
 
     for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
