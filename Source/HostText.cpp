@@ -53,10 +53,11 @@ float PluginProcessor::getHostValue (ParameterRef ref, const juce::String& text)
     if (row->form == ParameterForm::layers)
     {
         const auto trimmed = text.trim();
-        if (!trimmed.containsAnyOf ("0123456789"))
+        const auto count = trimmed.getDoubleValue();
+        if (!trimmed.containsAnyOf ("0123456789") || !std::isfinite (count))
             return unchanged;
-        return static_cast<float> (
-            juce::jlimit (ModelTree::minLayers, ModelTree::maxLayers, juce::roundToInt (trimmed.getDoubleValue())));
+        return static_cast<float> (juce::roundToInt (juce::jlimit (static_cast<double> (ModelTree::minLayers),
+                                                                   static_cast<double> (ModelTree::maxLayers), count)));
     }
 
     const auto* arg = shownArgument (ref);

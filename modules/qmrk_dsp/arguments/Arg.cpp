@@ -386,12 +386,12 @@ std::optional<typename Arg<SampleType>::NumberAndUnit> Arg<SampleType>::splitNum
         return {};
 
     digits << (whole.isEmpty() ? "0" : whole) << "." << (fraction.isEmpty() ? "0" : fraction);
-    const auto number = static_cast<SampleType> (digits.getDoubleValue());
+    const auto number = digits.getDoubleValue();
 
-    if (!std::isfinite (number))
+    if (!(std::abs (number) <= static_cast<double> (std::numeric_limits<SampleType>::max())))
         return {};
 
-    return NumberAndUnit { number, rest.trim() };
+    return NumberAndUnit { static_cast<SampleType> (number), rest.trim() };
 }
 
 template <typename SampleType>
