@@ -52,12 +52,12 @@ float PluginProcessor::getHostValue (ParameterRef ref, const juce::String& text)
 
     if (row->form == ParameterForm::layers)
     {
-        const auto trimmed = text.trim();
-        const auto count = trimmed.getDoubleValue();
-        if (!trimmed.containsAnyOf ("0123456789") || !std::isfinite (count))
+        // A count, as the label shows it; the arguments' own reader, so no exponent reaches JUCE's.
+        const auto parsed = qmrk_dsp::Arg<float>::splitNumber (text);
+        if (!parsed || !(parsed->unit.isEmpty() || parsed->unit.equalsIgnoreCase ("layers")))
             return unchanged;
-        return static_cast<float> (juce::roundToInt (juce::jlimit (static_cast<double> (ModelTree::minLayers),
-                                                                   static_cast<double> (ModelTree::maxLayers), count)));
+        return static_cast<float> (juce::roundToInt (juce::jlimit (
+            static_cast<float> (ModelTree::minLayers), static_cast<float> (ModelTree::maxLayers), parsed->number)));
     }
 
     const auto* arg = shownArgument (ref);

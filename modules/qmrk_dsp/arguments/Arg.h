@@ -58,6 +58,16 @@ public:
     /** v moved into the range; the minimum wins when v lies below it. */
     [[nodiscard]] SampleType clampToRange (SampleType v) const noexcept;
 
+    /** A text split into its leading number (an optional sign, digits, a decimal point or comma,
+        no exponent) and the rest, trimmed; nothing when it does not start with a number that the
+        sample type can hold. */
+    struct NumberAndUnit
+    {
+        SampleType number;
+        juce::String unit;
+    };
+    [[nodiscard]] static std::optional<NumberAndUnit> splitNumber (const juce::String& text);
+
     //==============================================================================
     // Setters and getters, callable from any thread.
 
@@ -129,15 +139,6 @@ protected:
 
     /** Target and name, read together under the lock. */
     [[nodiscard]] Label readLabel() const;
-
-    /** A text split into its leading number (an optional sign, digits, a decimal point or comma)
-        and the rest, trimmed; nothing when it does not start with a number. */
-    struct NumberAndUnit
-    {
-        SampleType number;
-        juce::String unit;
-    };
-    [[nodiscard]] static std::optional<NumberAndUnit> splitNumber (const juce::String& text);
 
     /** Whether a typed unit names the given one: none at all (a bare number counts in the given
         unit), equal in any case, or the given one without its plural "s" (" octs" is also "oct"). */
