@@ -18,14 +18,44 @@ const ParameterInfo* ModelTree::find (ParameterRef ref) noexcept
     return index < 0 ? nullptr : &parameterTable[static_cast<size_t> (index)];
 }
 
-ModelTree::ModelTree (juce::AudioProcessor& owner)
-    : juce::AudioProcessorValueTreeState (owner, &undoHistory, stateType, createParameterLayout())
+ModelTree::ModelTree (juce::AudioProcessor& owner, const HostValueTexts* texts)
+    : juce::AudioProcessorValueTreeState (owner, &undoHistory, stateType, createParameterLayout (texts))
 {
 }
 
 ModelTree::~ModelTree() = default;
 
-juce::AudioProcessorValueTreeState::ParameterLayout ModelTree::createParameterLayout()
+namespace
+{
+/** The text and value functions of one parameter, for the JUCE parameter class's attributes. */
+template <typename Attributes, typename Value>
+Attributes hostTextAttributes (const HostValueTexts* texts, ParameterRef ref)
+{
+    if (texts == nullptr)
+        return {};
+
+    return Attributes()
+        .withStringFromValueFunction (
+            [texts, ref] (Value value, int maximumLength)
+            {
+                const auto text = texts->getHostText (ref, static_cast<float> (value));
+                return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+            })
+        .withValueFromStringFunction (
+            [texts, ref] (const juce::String& text)
+            {
+                const auto value = texts->getHostValue (ref, text);
+                if constexpr (std::is_same_v<Value, bool>)
+                    return value >= 0.5f;
+                else if constexpr (std::is_same_v<Value, int>)
+                    return juce::roundToInt (value);
+                else
+                    return value;
+            });
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout ModelTree::createParameterLayout (const HostValueTexts* texts)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -37,15 +67,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout ModelTree::createParameterLa
         switch (row.form)
         {
             case ParameterForm::layers:
-                layout.add (
-                    std::make_unique<juce::AudioParameterInt> (versionedId, id, minLayers, maxLayers, defaultLayers));
+                layout.add (std::make_unique<juce::AudioParameterInt> (
+                    versionedId, id, minLayers, maxLayers, defaultLayers,
+                    hostTextAttributes<juce::AudioParameterIntAttributes, int> (texts, row.ref())));
                 break;
             case ParameterForm::toggle:
-                layout.add (std::make_unique<juce::AudioParameterBool> (versionedId, id, true));
+                layout.add (std::make_unique<juce::AudioParameterBool> (
+                    versionedId, id, true,
+                    hostTextAttributes<juce::AudioParameterBoolAttributes, bool> (texts, row.ref())));
                 break;
             case ParameterForm::continuous:
                 layout.add (std::make_unique<juce::AudioParameterFloat> (
-                    versionedId, id, juce::NormalisableRange<float> (0.0f, 1.0f, continuousStep), continuousDefault));
+                    versionedId, id, juce::NormalisableRange<float> (0.0f, 1.0f, continuousStep), continuousDefault,
+                    hostTextAttributes<juce::AudioParameterFloatAttributes, float> (texts, row.ref())));
                 break;
         }
     }

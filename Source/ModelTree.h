@@ -5,8 +5,26 @@
 #include "ParameterTable.h"
 
 /**
+    What hosts show of a parameter's value, and what a text typed into a host means. Values are the
+    parameters' own: 0 to 1, 1 to 12 for PLayers, 0 or 1 for a switch.
+*/
+class HostValueTexts
+{
+public:
+    virtual ~HostValueTexts() = default;
+
+    /** The text of a value in the parameter's physical unit: "632 Hz", "+3.8 dB", "On", "5". */
+    [[nodiscard]] virtual juce::String getHostText (ParameterRef ref, float value) const = 0;
+
+    /** The value a typed text stands for, inside the parameter's range; the parameter's current
+        value when the text is not one the parameter can read. */
+    [[nodiscard]] virtual float getHostValue (ParameterRef ref, const juce::String& text) const = 0;
+};
+
+/**
     The 22 host parameters of the parameter table, the state tree that mirrors them and the undo
-    manager that records changes to it. Ranges and defaults follow each row's form.
+    manager that records changes to it. Ranges and defaults follow each row's form; the texts
+    hosts show come from the given source, or are JUCE's plain numbers without one.
 */
 class ModelTree : public juce::AudioProcessorValueTreeState
 {
@@ -22,10 +40,12 @@ public:
     /** Every host parameter, in the order the host lists them. */
     static const std::array<ParameterRef, numParameters>& hostOrder() noexcept;
 
-    explicit ModelTree (juce::AudioProcessor& owner);
+    /** texts, when given, must outlive the model. */
+    explicit ModelTree (juce::AudioProcessor& owner, const HostValueTexts* texts = nullptr);
     ~ModelTree() override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout
+    createParameterLayout (const HostValueTexts* texts = nullptr);
 
     /** The kind named exactly (case-sensitive) by kindName; numParameterTypes for any other text. */
     [[nodiscard]] static ParameterType getParameterType (const juce::String& kindName);

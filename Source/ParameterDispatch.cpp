@@ -250,14 +250,22 @@ void PluginProcessor::applyAllParameters()
         requestLabelRefresh (ref, onMessageThread);
 }
 
+const qmrk_dsp::Arg<float>* PluginProcessor::shownArgument (ParameterRef ref) const
+{
+    if (ref.type < 0 || ref.type >= numParameterTypes)
+        return nullptr;
+    const auto shown = kindBindings()[static_cast<size_t> (ref.type)].shown;
+    return shown != nullptr ? shown (*this, ref.stage) : nullptr;
+}
+
 juce::String PluginProcessor::getLabelText (ParameterType type, int stage) const
 {
     const auto* row = ModelTree::find ({ type, stage });
     if (row == nullptr)
         return {};
 
-    if (const auto shown = kindBindings()[static_cast<size_t> (type)].shown; shown != nullptr)
-        return shown (*this, stage)->getText (row->labelDecimals);
+    if (const auto* shown = shownArgument ({ type, stage }))
+        return shown->getText (row->labelDecimals);
 
     // PLayers: the stage count the phaser is asked to run, as layers of two.
     return "Layers: " + juce::String (chain.phaser.stages.getIntValue() / 2);

@@ -8,7 +8,7 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , model (*this)
+    , model (*this, this)
     , fileServer (JucePlugin_Manufacturer, productNameWithoutVersion, JucePlugin_VersionString)
     , presetManager (*this, pluginCode, fileServer.getUserPresetFolder())
     , output ("Output Gain", -24.0f, 24.0f, 0.0f, "dB")
@@ -46,7 +46,8 @@ const juce::String PluginProcessor::getName() const
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    preparedChannels = juce::jmax (1, getTotalNumInputChannels());
+    // A mono input runs through the stereo path when the output is stereo.
+    preparedChannels = juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels());
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize),
@@ -77,8 +78,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     juce::ScopedNoDenormals noDenormals;
     processed = true;
 
-    for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+    spreadInput (buffer);
 
     // Nothing is sized before the first prepareToPlay: the input passes through unchanged.
     if (preparedBlockSize == 0)
@@ -120,8 +120,27 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
         buffer.copyFrom (ch, startSample, workBuffer, ch, 0, numSamples);
 }
 
-void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void PluginProcessor::spreadInput (juce::AudioBuffer<float>& buffer) const noexcept
 {
+    // Output channels without an input of their own: a mono input feeds them all, so that it
+    // passes the stereo path (and reaches the mix as the dry signal) on both sides; otherwise they
+    // start silent. A host buffer may hold fewer channels than the layout names.
+    const auto numInputs = getTotalNumInputChannels();
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto ch = numInputs; ch < numOutputs; ++ch)
+    {
+        if (numInputs == 1)
+            buffer.copyFrom (ch, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            buffer.clear (ch, 0, buffer.getNumSamples());
+    }
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The dry input passes through, a mono input on every output channel.
+    spreadInput (buffer);
+
     if (processed)
     {
         resetPending = false;
@@ -246,10 +265,12 @@ void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    // Mono to mono, stereo to stereo, and a mono track opened up through the stereo path.
+    const auto& in = layouts.getMainInputChannelSet();
     const auto& out = layouts.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
-    return layouts.getMainInputChannelSet() == out;
+    return in == out || (in == juce::AudioChannelSet::mono() && out == juce::AudioChannelSet::stereo());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

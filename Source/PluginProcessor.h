@@ -15,6 +15,7 @@ class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public qmrk_gui::PresetManager::PresetLoader,
                         public qmrk_gui::PresetShiftSource,
+                        private HostValueTexts,
                         private juce::Timer
 {
 public:
@@ -105,6 +106,12 @@ private:
 
     struct KindBinding;
     [[nodiscard]] static const std::array<KindBinding, numParameterTypes>& kindBindings();
+    /** The stage argument whose label a parameter shows; nullptr for PLayers, which has a text of its own. */
+    [[nodiscard]] const qmrk_dsp::Arg<float>* shownArgument (ParameterRef ref) const;
+
+    // Hosts read and type values through the stage arguments' own mapping and label texts.
+    juce::String getHostText (ParameterRef ref, float value) const override;
+    float getHostValue (ParameterRef ref, const juce::String& text) const override;
 
     void configureChain();
     [[nodiscard]] TailEstimate::Settings getTailSettings() const;
@@ -114,6 +121,7 @@ private:
     [[nodiscard]] const qmrk_dsp::ChorusStage<float>& chorus (int stage) const noexcept;
 
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void spreadInput (juce::AudioBuffer<float>& buffer) const noexcept;
 
     /** Message thread: makes the current state and preset what host threads read. */
     void publishSnapshot();

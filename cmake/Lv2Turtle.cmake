@@ -41,15 +41,33 @@ foreach(f IN ITEMS "${dsp}" "${ui}" "${manifest}")
     endif()
 endforeach()
 
-# doap:maintainer and doap:release describe a doap:Project; the plug-in is one.
+# doap:maintainer and doap:release describe a doap:Project; the plug-in is one. Its classes file it
+# for hosts: a modulation effect (chorus and phaser are the vocabulary's modulators) whose stages
+# are also delays (up to 100 ms driver and 500 ms chorus delays, the echo presets).
 tw_turtle_replace("${dsp}" "<${URI}>\n\tui:ui <${URI}:UI> ;\n\ta lv2:Plugin ;"
-                           "<${URI}>\n\tui:ui <${URI}:UI> ;\n\ta lv2:Plugin , doap:Project ;")
+                           "<${URI}>\n\tui:ui <${URI}:UI> ;\n\ta lv2:Plugin , lv2:ModulatorPlugin , lv2:ChorusPlugin , lv2:PhaserPlugin , lv2:DelayPlugin , doap:Project ;")
 
 # With no company e-mail JUCE writes an empty IRI, which resolves to dsp.ttl itself.
 tw_turtle_remove("${dsp}" "\t\tfoaf:mbox <> ;\n")
 
-# lv2:portProperty applies to ports only; the switches keep their two scale points.
-tw_turtle_remove("${dsp}" "\n\tlv2:portProperty lv2:enumeration , lv2:toggled ;")
+# lv2:portProperty applies to ports only. A parameter says it is a switch by its range, atom:Bool,
+# which hosts show as a toggle (JUCE's plug-in side reads the host's Bool values); the switches
+# keep their two scale points. JUCE marks exactly its boolean parameters this way, and each of
+# them must have the form below. (Counted patterns hold no ";", at which CMake splits lists.)
+file(READ "${dsp}" content)
+string(REGEX MATCHALL "lv2:enumeration , lv2:toggled" marked "${content}")
+string(REGEX MATCHALL "atom:Bool" bools "${content}")
+list(LENGTH marked switch_count)
+list(LENGTH bools bool_count)
+string(REGEX REPLACE
+    "\trdfs:range atom:Float ;\n(\tlv2:default [01] ;\n\tlv2:minimum 0 ;\n\tlv2:maximum 1)\t ;\n\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n"
+    "\trdfs:range atom:Bool ;\n\\1 ;\n" content "${content}")
+string(REGEX MATCHALL "rdfs:range atom:Bool" converted "${content}")
+list(LENGTH converted converted_count)
+if(switch_count EQUAL 0 OR NOT bool_count EQUAL 0 OR NOT converted_count EQUAL switch_count)
+    message(FATAL_ERROR "${dsp}: expected text not found: ${switch_count} switch parameters, ${converted_count} of them as expected")
+endif()
+file(WRITE "${dsp}" "${content}")
 
 # The UI's lists mix up features and extension data: ui:noUserResize is a feature and
 # opts:interface is extension data (both are listed correctly in the other list too).

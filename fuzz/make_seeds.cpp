@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -87,11 +88,33 @@ void writeSettingsSeeds (const juce::File& dir)
 }
 } // namespace
 
+/** What people type into a host's generic editor, in the forms the parameters show. */
+void writeHostTextSeeds (const juce::File& dir)
+{
+    const char* const texts[] = { "632 Hz",
+                                  "0,7 kHz",
+                                  "-6 dB",
+                                  "+3.8 dB",
+                                  "20 %",
+                                  "250 ms",
+                                  "4.00 s",
+                                  "2 octs",
+                                  "On",
+                                  "off",
+                                  "7",
+                                  "\xe2\x88\x92"
+                                  "12 dB" };
+    int index = 0;
+    for (const auto* text : texts)
+        dir.getChildFile ("text_" + juce::String (index++)).replaceWithData (text, std::strlen (text));
+}
+
 int main (int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 6)
     {
-        std::fprintf (stderr, "usage: tw_fuzz_seeds SET_STATE_DIR LOAD_STATE_DIR SOUND_FILE_DIR USER_SETTINGS_DIR\n");
+        std::fprintf (stderr, "usage: tw_fuzz_seeds SET_STATE_DIR LOAD_STATE_DIR HOST_TEXT_DIR SOUND_FILE_DIR "
+                              "USER_SETTINGS_DIR\n");
         return 2;
     }
 
@@ -103,9 +126,10 @@ int main (int argc, char** argv)
     }
 
     writePresetsAndStates (dirs[0], dirs[1]);
-    writeSettingsSeeds (dirs[3]);
+    writeHostTextSeeds (dirs[2]);
+    writeSettingsSeeds (dirs[4]);
 
-    if (!writeAudioSeeds (dirs[2]))
+    if (!writeAudioSeeds (dirs[3]))
     {
         std::fprintf (stderr, "tw_fuzz_seeds: an audio seed could not be written\n");
         return 1;

@@ -14,7 +14,7 @@ cmake --build --preset fuzz
 build=$(tw_build_dir asan)
 
 corpus="$build/corpus"
-targets=(set_state load_state sound_file user_settings)
+targets=(set_state load_state host_text sound_file user_settings)
 mkdir -p "$build/crashes"
 "$build/fuzz/tw_fuzz_seeds" "${targets[@]/#/$corpus/}"
 

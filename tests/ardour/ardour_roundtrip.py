@@ -15,6 +15,10 @@ every parameter reads back after the reload as it was set. A missing tool is a f
 LV2 also checks the factory presets in the host's own preset list: Ardour lists exactly the
 table's presets, and the same factory preset loaded through Ardour's preset API (one more
 snapshot) renders sample for sample like the snapshot that set it through the parameters.
+
+A second session puts the plug-in on a mono track: Ardour runs it with two outputs (feeding the
+one input to both plug-in inputs), and the render comes out stereo, its two sides apart with
+"Stereo" on and identical with it off.
 """
 
 import argparse
@@ -42,6 +46,8 @@ FACTORY_PRESET = "Down the well"
 FACTORY_PRESET_COUNT = 102
 # Changes on top of the factory preset; each differs from the preset's own value.
 TWEAKS = {"Mix": 0.83, "PLayers": 11, "Stereo": 1, "CEnabled_b": 0, "PFreq": 0.27, "TFeedbackTexture": 0.64}
+
+MONO_SECONDS = 2
 
 RENDER_ATTEMPTS = 3
 PROCESS_TIMEOUT = 90
@@ -286,6 +292,35 @@ def compare(render, lv2_preset):
     return problems
 
 
+def check_mono_track(work, plugin, env):
+    """A mono track's render: stereo, the sides apart with Stereo on and identical with it off."""
+    session = os.path.join(work, "mono")
+    output = run_lua("create-session.lua",
+                     [session, str(MONO_SECONDS), "mono", plugin, "Mix=0.5", "Stereo=1", "@stereo-on", "Stereo=0",
+                      "@stereo-off"], env, "create mono session")
+    problems = []
+    io = re.findall(r"^TW-IO (\d+) (\d+)$", output, re.MULTILINE)
+    if not io or any(outputs != "2" for _, outputs in io):
+        problems.append(f"on a mono track the plug-in runs with inputs and outputs {io}, not two outputs")
+
+    for snapshot, apart in (("stereo-on", True), ("stereo-off", False)):
+        wav = os.path.join(work, f"mono-{snapshot}.wav")
+        export(session, snapshot, wav, env)
+        samples = read_wav(wav)
+        left, right = samples[0::2], samples[1::2]
+        peak = max(abs(x) for x in right) / 2**23
+        difference = distance(left, right)
+        log(f"  mono track, {snapshot}: right peak {peak:.3f}, sides apart by {difference:.3f} (RMS, relative)")
+        if peak < 0.01:
+            problems.append(f"mono track, {snapshot}: the right side is silent (peak {peak:.5f})")
+        if apart and difference < 0.02:
+            problems.append(f"mono track, {snapshot}: the two sides are (nearly) the same, relative RMS difference "
+                            f"{difference:.4f}: the mono signal did not come out stereo")
+        if not apart and describe_difference(left, right) is not None:
+            problems.append(f"mono track, {snapshot}: the two sides differ: {describe_difference(left, right)}")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--format", choices=("VST3", "LV2"), required=True)
@@ -365,6 +400,7 @@ def main():
             return read_wav(wav)
 
         problems += compare(render, lv2_preset)
+        problems += check_mono_track(work, f"{args.format}:{plugin_id}", env)
         if args.format == "VST3":
             for setting, requested in (("preset", preset), ("tweaked", tweaked)):
                 problems += check_parameters(setting, requested, parameters.get(setting, {}),

@@ -1,7 +1,8 @@
--- Creates an Ardour session with one stereo track, records the dummy backend's sine input through
--- Tanglewave and saves one snapshot per plug-in setting.
+-- Creates an Ardour session with one stereo track (or a mono one), records the dummy backend's
+-- sine input through Tanglewave and saves one snapshot per plug-in setting.
 --
--- ardour7-lua create-session.lua <session-dir> <record seconds> <step>...
+-- ardour7-lua create-session.lua <session-dir> <record seconds> [mono] <step>...
+-- With "mono" the track has one input (and two outputs, as Ardour makes mono tracks).
 -- Steps, in order:
 --   FORMAT:ID   insert the plug-in (VST3 or LV2, with Ardour's id for it) in place of the previous
 --               one, at its own default setting; the first one is inserted before recording
@@ -9,18 +10,21 @@
 --   ?presets    print the label of every preset Ardour lists for the plug-in (TW-PRESET <label>)
 --   preset:L    load the plug-in's preset labelled L through the host
 --   @name       save the session as snapshot <name> and print the parameters as read back
+--               (and the plug-in's audio inputs and outputs: TW-IO <in> <out>)
 
 local common = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "common.lua")
 
 local dir, seconds = arg[1], tonumber (arg[2])
-assert (dir and seconds and arg[3], "usage: create-session.lua <dir> <seconds> <FORMAT:ID> <step>...")
+local first = arg[3] == "mono" and 4 or 3
+local inputs = first == 4 and 1 or 2
+assert (dir and seconds and arg[first], "usage: create-session.lua <dir> <seconds> [mono] <FORMAT:ID> <step>...")
 
 common.start_engine ("Sine Wave")
 local s = create_session (dir, "tw", 48000)
 assert (s, "cannot create a session in " .. dir)
 
-local tracks = s:new_audio_track (2, 2, nil, 1, "Tanglewave", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-assert (tracks:size () == 1, "cannot add a stereo track")
+local tracks = s:new_audio_track (inputs, 2, nil, 1, "Tanglewave", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+assert (tracks:size () == 1, "cannot add a track with " .. inputs .. " input(s)")
 local track = tracks:front ()
 
 local plugin, controls, plugin_format, plugin_id
@@ -40,7 +44,7 @@ local function insert_plugin (format, id)
 end
 
 local function record ()
-	for ch = 0, 1 do
+	for ch = 0, inputs - 1 do
 		assert (track:input ():audio (ch):connect ("system:capture_" .. (ch + 1)) == 0, "cannot connect the track input")
 	end
 	track:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
@@ -59,7 +63,7 @@ local function record ()
 	print ("TW-RECORDED " .. recorded)
 end
 
-for i = 3, #arg do
+for i = first, #arg do
 	local step = arg[i]
 	local format, id = step:match ("^(%u[%u%d]*):(.+)$")
 	local snapshot = step:match ("^@(.+)$")
@@ -79,7 +83,7 @@ for i = 3, #arg do
 		print ("TW-LOADED " .. record.uri)
 	elseif format then
 		insert_plugin (format, id)
-		if i == 3 then
+		if i == first then
 			record ()
 		end
 	elseif snapshot then
@@ -87,6 +91,8 @@ for i = 3, #arg do
 		ARDOUR.LuaAPI.usleep (300000)
 		assert (s:save_state (snapshot, false, false, false, false, false) == 0, "cannot save snapshot " .. snapshot)
 		common.print_parameters (snapshot, controls)
+		local insert = plugin:to_insert ()
+		print (string.format ("TW-IO %d %d", insert:input_streams ():n_audio (), insert:output_streams ():n_audio ()))
 	elseif name then
 		assert (controls[name], "unknown parameter " .. name)
 		common.set_parameter (controls[name], name, tonumber (value))

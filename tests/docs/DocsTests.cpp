@@ -201,6 +201,14 @@ TEST (GeneratedDocuments, ControlTablesStateTheDesignedRangesAndDefaults)
         EXPECT_TRUE (near (toBaseUnits (c.atMinimum), d.minimum)) << c.atMinimum;
         EXPECT_TRUE (near (toBaseUnits (c.atMaximum), d.maximum)) << c.atMaximum;
         EXPECT_TRUE (near (toBaseUnits (c.atHostDefault), d.atHalf)) << c.atHostDefault;
+
+        // The host's own texts for the same values.
+        const auto separator = c.row->form == ParameterForm::toggle ? " or " : " to ";
+        EXPECT_TRUE (near (toBaseUnits (c.hostTexts.upToFirstOccurrenceOf (separator, false, false)), d.minimum))
+            << c.hostTexts;
+        EXPECT_TRUE (near (toBaseUnits (c.hostTexts.fromFirstOccurrenceOf (separator, false, false)), d.maximum))
+            << c.hostTexts;
+        EXPECT_TRUE (near (toBaseUnits (c.hostDefault), d.atHalf)) << c.hostDefault;
     }
 }
 

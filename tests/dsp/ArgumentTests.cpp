@@ -187,6 +187,98 @@ TEST (ArgumentTexts, LabelsShowTheTargetInItsUnit)
     }
 }
 
+// The text of any value, as hosts ask for it, is the label's value part; the argument's own
+// value does not move. Read back, each text gives the value it shows.
+TEST (ArgumentTexts, ValueTextsOfAnyValueReadBack)
+{
+    auto center = makeCenterFreq();
+    PeriodArg_s<float> period (0.01f, 4.0f, 0.25f, "Period", 1.8f);
+    BoolArg<float> stereo (true, "Stereo");
+    const juce::StringArray shapes { "Const", "Sine", "SineTri" };
+    ChoiceArg<float> shape ("Osc Type", &shapes, 1.0f);
+    Arg<float> range (0.0f, 6.0f, 2.0f, "Range", " octs");
+    GainArg_dB<float> gain (-24.0f, 24.0f, 0.0f, "Output Gain", "dB");
+
+    struct Case
+    {
+        Arg<float>* arg;
+        float value;
+        int decimals;
+        const char* text;
+        float readBack; // the value the text shows
+    };
+    const Case cases[] = {
+        { &center, 632.4555f, 1, "632Hz", 632.0f }, { &center, 2500.0f, 1, "2.50kHz", 2500.0f },
+        { &center, 50.0f, 1, "50.0Hz", 50.0f },     { &period, 0.05f, 1, "50.0ms", 0.05f },
+        { &period, 0.25f, 1, "250ms", 0.25f },      { &period, 2.0f, 1, "2.00s", 2.0f },
+        { &stereo, 0.0f, 0, "Off", 0.0f },          { &shape, 2.0f, 0, "SineTri", 2.0f },
+        { &range, 2.0f, 1, "2.0 octs", 2.0f },      { &gain, -3.26f, 1, "-3.3dB", -3.3f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = c.arg->getValue (false);
+        EXPECT_EQ (c.arg->getValueText (c.value, c.decimals), c.text);
+        EXPECT_EQ (c.arg->getValue (false), before) << c.text;
+        const auto parsed = c.arg->getValueForText (c.text);
+        ASSERT_TRUE (parsed.has_value()) << c.text;
+        EXPECT_NEAR (*parsed, c.readBack, 1.0e-5f) << c.text;
+    }
+}
+
+// Typed text: a number, then nothing or a unit the argument writes, in any case and spacing; the
+// value is not clamped (the caller decides). Anything else reads as nothing.
+TEST (ArgumentTexts, TypedTextNeedsANumberAndAUnitOfTheArgument)
+{
+    auto center = makeCenterFreq();
+    PeriodArg_s<float> period (0.01f, 4.0f, 0.25f, "Period", 1.8f);
+    BoolArg<float> stereo (true, "Stereo");
+    Arg<float> range (0.0f, 6.0f, 2.0f, "Range", " octs");
+    GainArg_dB<float> gain (-24.0f, 24.0f, 0.0f, "Output Gain", "dB");
+    PercentArg<float> mix ("Mix", 50.0f, 0.0f, 100.0f);
+
+    struct Case
+    {
+        Arg<float>* arg;
+        const char* typed;
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        { &center, "700 Hz", 700.0f },
+        { &center, "700", 700.0f },
+        { &center, " 0.7KHZ ", 700.0f },
+        { &center, "1,5 kHz", 1500.0f },
+        { &center, "50 kHz", 50000.0f },
+        { &center, ".5 kHz", 500.0f },
+        { &center, "700 ms", {} },
+        { &center, "Hz", {} },
+        { &center, "", {} },
+        { &period, "250 ms", 0.25f },
+        { &period, "2", 2.0f },
+        { &period, "2 S", 2.0f },
+        { &period, "2 Hz", {} },
+        { &gain, "-6 dB", -6.0f },
+        { &gain, "+3.5db", 3.5f },
+        { &gain, "- 6", -6.0f },
+        { &gain, "6 %", {} },
+        { &range, "2 octs", 2.0f },
+        { &range, "2 oct", 2.0f },
+        { &range, "2 o", {} },
+        { &mix, "20%", 20.0f },
+        { &mix, "1e3", {} },
+        { &stereo, "ON", 1.0f },
+        { &stereo, "off", 0.0f },
+        { &stereo, "1", 1.0f },
+        { &stereo, "maybe", {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = c.arg->getValueForText (c.typed);
+        ASSERT_EQ (parsed.has_value(), c.value.has_value()) << "\"" << c.typed << "\"";
+        if (parsed)
+            EXPECT_NEAR (*parsed, *c.value, 1.0e-3f) << c.typed;
+    }
+}
+
 TEST (ArgumentTexts, TextFollowsTheTargetWhileRamping)
 {
     PercentArg<float> mix ("Mix", 0.0f, 0.0f, 100.0f);

@@ -14,6 +14,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <FactoryPresetGenerator.h>
 
 #include "FactoryLibrary.h"
+#include "HostedBundles.h"
 #include "AudioTestUtils.h"
 #include "ModelTree.h"
 #include "PluginProcessor.h"
@@ -22,40 +23,11 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
+using tw::test::blockSize;
 using tw::test::layoutOf;
-
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
-
-std::unique_ptr<juce::AudioPluginInstance> loadVst3()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, TW_VST3_BUNDLE);
-    if (found.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadLv2()
-{
-    static juce::LV2PluginFormat format;
-    const juce::File bundle (TW_LV2_BUNDLE);
-    const auto uris = format.searchPathsForPlugins (
-        juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (const auto& uri : uris)
-        if (uri.containsIgnoreCase ("tanglewave"))
-            format.findAllTypesForFile (found, uri);
-    if (found.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-}
+using tw::test::loadLv2;
+using tw::test::loadVst3;
+using tw::test::sampleRate;
 
 using Loader = std::unique_ptr<juce::AudioPluginInstance> (*)();
 
@@ -63,7 +35,7 @@ struct FormatCase
 {
     const char* name;
     Loader load;
-    bool hostSupportsMono;
+    bool hostSupportsMono; // LV2 ports are fixed: two in, two out
     bool hostKeepsOrderAndTexts;
     bool hostAsksForTheTail;      // VST3 carries it in samples; LV2 has no tail
     bool hostListsFactoryPresets; // LV2 bundles carry them; JUCE's LV2 host makes them programs
@@ -145,6 +117,7 @@ TEST_P (HostedPlugin, ListsTheParametersWithTheirDefaults)
 
     // JUCE's LV2 host adds its own bypass and lists properties by URI; VST3 keeps ours first, in order.
     ASSERT_GE (params.size(), ModelTree::numParameters);
+    PluginProcessor local;
 
     for (int i = 0; i < ModelTree::numParameters; ++i)
     {
@@ -160,13 +133,10 @@ TEST_P (HostedPlugin, ListsTheParametersWithTheirDefaults)
         if (keepsOrder)
         {
             EXPECT_EQ (params[i], p) << id << " is not at position " << i;
-            const auto defaultText = p->getText (p->getDefaultValue(), 64);
-            if (ref.type == PLayers)
-                EXPECT_EQ (defaultText, "5") << id;
-            else if (ModelTree::isSwitch (ref.type))
-                EXPECT_EQ (defaultText, "On") << id;
-            else
-                EXPECT_EQ (defaultText, "0.50") << id;
+            // The default in its unit, as the plug-in itself shows it (tests/processor checks those).
+            const auto* own = local.getModel().getParameter (id);
+            ASSERT_NE (own, nullptr) << id;
+            EXPECT_EQ (p->getText (p->getDefaultValue(), 64), own->getText (own->getDefaultValue(), 64)) << id;
         }
         else
         {
@@ -288,18 +258,15 @@ TEST (Lv2Bundle, DeclaresTheParametersInHostOrder)
     }
 }
 
-TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
+TEST_P (HostedPlugin, AcceptsMonoOrStereoLayoutsAndMonoIntoStereo)
 {
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 
     EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (stereo, stereo)));
-    if (GetParam().hostSupportsMono)
-    {
-        EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (mono, mono)));
-    }
+    EXPECT_EQ (instance->checkBusesLayoutSupported (layoutOf (mono, mono)), GetParam().hostSupportsMono);
+    EXPECT_EQ (instance->checkBusesLayoutSupported (layoutOf (mono, stereo)), GetParam().hostSupportsMono);
 
-    EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (mono, stereo)));
     EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (stereo, mono)));
     EXPECT_FALSE (instance->checkBusesLayoutSupported (
         layoutOf (juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1())));

@@ -89,6 +89,7 @@ cases=(
     dsp.ttl $'\ta lv2:Plugin ;' $'\ta lv2:Plugin , doap:Project ;' "expected text not found"
     dsp.ttl $'\t\tfoaf:mbox <> ;\n' '' "expected text not found"
     dsp.ttl $'\n\tlv2:portProperty lv2:enumeration , lv2:toggled ;' '' "expected text not found"
+    dsp.ttl $'\trdfs:range atom:Float ;\n\tlv2:default 1 ;\n\tlv2:minimum 0 ;\n\tlv2:maximum 1\t ;' $'\trdfs:range atom:Double ;\n\tlv2:default 1 ;\n\tlv2:minimum 0 ;\n\tlv2:maximum 1\t ;' "expected text not found"
     ui.ttl $'\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;' $'\t\topts:interface ,\n\t\tui:resize ;' "expected text not found"
     ui.ttl $'\t\tui:noUserResize ,\n\t\topts:interface ,\n\t\topts:options ;' $'\t\tui:noUserResize ,\n\t\topts:options ;' "expected text not found"
     manifest.ttl ":preset1>" ":program1>" "the preset JUCE derives from the program is not there"

@@ -16,7 +16,7 @@ fail() {
     exit 1
 }
 
-for tool in lv2_validate sord_validate lv2info; do
+for tool in lv2_validate sord_validate lv2info sordi; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh --tests installs it)"
 done
 [ -f "$bundle/manifest.ttl" ] || fail "no manifest.ttl in $bundle"
@@ -34,10 +34,14 @@ if grep -q "^warning" <<<"$report"; then
     fail "lv2_validate reported warnings"
 fi
 
-# Only this bundle is visible: a copy elsewhere on the machine cannot answer for it.
+# Only this bundle is visible: a copy elsewhere on the machine cannot answer for it. The LV2 core
+# vocabulary is visible too, as in any host, so that lilv knows the plug-in classes.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 ln -s "$(cd "$bundle" && pwd)" "$scratch/$(basename "$bundle")"
+core=/usr/lib/lv2/core.lv2
+[ -f "$core/lv2core.ttl" ] || fail "the LV2 core vocabulary is not in $core (lv2-dev installs it)"
+ln -s "$core" "$scratch/core.lv2"
 
 info=$(HOME="$scratch" LV2_PATH="$scratch" lv2info "$uri" 2>&1) || {
     echo "$info" >&2
@@ -53,6 +57,26 @@ expect "^[[:space:]]+Name:[[:space:]]+${name}\$" "the product name"
 expect "^[[:space:]]+Author:[[:space:]]+Quillmark\$" "the maker"
 expect "Class:[[:space:]]+http://lv2plug.in/ns/extensions/ui#X11UI" "the editor"
 expect "Extension Data:[[:space:]]+http://lv2plug.in/ns/ext/state#interface" "the state interface"
+# Hosts that show one class get lilv's choice among the declared ones.
+expect "^[[:space:]]+Class:[[:space:]]+Chorus Plugin\$" "the plug-in class hosts file it under"
+
+# Every class the plug-in declares, read as triples (lilv reports only one).
+lv2ns="http://lv2plug.in/ns/lv2core#"
+classes=$(sordi "$bundle/dsp.ttl" 2>/dev/null |
+    awk -v subject="<$uri>" '$1 == subject && $2 == "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>" { print $3 }' | sort)
+expected_classes=$(printf '<%s>\n' "${lv2ns}Plugin" "${lv2ns}ModulatorPlugin" "${lv2ns}ChorusPlugin" \
+    "${lv2ns}PhaserPlugin" "${lv2ns}DelayPlugin" "http://usefulinc.com/ns/doap#Project" | sort)
+[ "$classes" = "$expected_classes" ] || {
+    diff <(echo "$expected_classes") <(echo "$classes") >&2 || true
+    fail "the plug-in's classes are not the expected ones (expected < > declared)"
+}
+
+# The switches are toggles: parameters with a Bool range, as the vocabulary says; the others stay
+# numbers. JUCE's helper knows which parameters are switches, and marks them with "Off"/"On" points.
+bools=$(sordi "$bundle/dsp.ttl" 2>/dev/null |
+    awk '$2 == "<http://www.w3.org/2000/01/rdf-schema#range>" && $3 == "<http://lv2plug.in/ns/ext/atom#Bool>" { print $1 }' |
+    sed 's/.*://; s/>$//' | sort | tr '\n' ' ')
+[ "$bools" = "CEnabled_a CEnabled_b OscEnabled Stereo " ] || fail "the parameters with a Bool range are: $bools"
 
 # A port's types come in no fixed order: each "Port N:" block is read as a whole.
 count_ports() {

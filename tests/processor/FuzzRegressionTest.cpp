@@ -44,3 +44,33 @@ TEST (FuzzRegressions, PresetDataIsHandledSafely)
                     processor.getModel().getUndoManager().undo();
             });
 }
+
+// Text hosts hand over for a parameter: every parameter reads it as a value in its range, and the
+// text it shows for that value reads back to the same value.
+TEST (FuzzRegressions, HostTextIsReadSafely)
+{
+    IsolatedHome home;
+    PluginProcessor processor;
+    const auto inputs = fuzzInputs ("host_text");
+    ASSERT_FALSE (inputs.isEmpty());
+
+    for (const auto& input : inputs)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (input.loadFileAsData (data));
+        if (!qmrk_gui::isValidUtf8Text (data.getData(), data.getSize()))
+            continue;
+
+        const auto text =
+            juce::String::fromUTF8 (static_cast<const char*> (data.getData()), static_cast<int> (data.getSize()));
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto value = parameter->getValueForText (text);
+            ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << input.getFileName() << ", " << parameter->getName (64);
+            const auto shown = parameter->getText (value, 0);
+            EXPECT_FALSE (shown.isEmpty()) << input.getFileName();
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (shown), 0), shown)
+                << input.getFileName() << ", " << parameter->getName (64);
+        }
+    }
+}

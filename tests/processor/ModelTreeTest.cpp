@@ -91,7 +91,6 @@ TEST (ModelTree, LayoutHasTheHostParametersWithTheirRangesAndDefaults)
             EXPECT_EQ (p->getNormalisableRange().interval, 0.01f);
             EXPECT_EQ (p->getNormalisableRange().skew, 1.0f);
             EXPECT_FLOAT_EQ (p->getDefaultValue(), 0.5f);
-            EXPECT_EQ (p->getText (p->getDefaultValue(), 16), "0.50");
         }
     }
 }

@@ -49,7 +49,7 @@ using ProcessorSubjects = ::testing::Types<oversized::Processor>;
 INSTANTIATE_TYPED_TEST_SUITE_P (OversizedBlock, OversizedBlock, ProcessorSubjects, TypeIndexNames);
 } // namespace tw::test
 
-TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoAndStereoLayouts)
+TEST_F (ProcessorTest, AcceptsMonoAndStereoLayoutsAndMonoIntoStereo)
 {
     PluginProcessor processor;
     const auto mono = juce::AudioChannelSet::mono();
@@ -62,7 +62,7 @@ TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoAndStereoLayouts)
         bool accepted;
     };
     const Case cases[] = {
-        { mono, mono, true },    { stereo, stereo, true },      { mono, stereo, false },
+        { mono, mono, true },    { stereo, stereo, true },      { mono, stereo, true },
         { stereo, mono, false }, { surround, surround, false }, { juce::AudioChannelSet::disabled(), stereo, false },
     };
     for (const auto& c : cases)
@@ -273,6 +273,95 @@ TEST_F (ProcessorTest, MonoLayoutProcessesOneChannel)
     processInBlocks (processor, buffer, 256);
     EXPECT_TRUE (allFinite (buffer));
     EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.01f);
+}
+
+// A mono track through the stereo path: exactly what a stereo track with the same signal on both
+// channels gives, dry part included, whatever the host left in the second channel. With Stereo
+// off the two sides stay identical; with Stereo on the stages' sweeps pull them apart.
+TEST_F (ProcessorTest, MonoInputRunsTheStereoPath)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto signal = makeTestSignal (1, 48000, rate);
+
+    auto run = [&] (const juce::AudioChannelSet& in, bool stereoOn, float mix)
+    {
+        PluginProcessor processor;
+        EXPECT_TRUE (processor.setBusesLayout (layoutOf (in, stereo)));
+        processor.getModel().getParameter ("Stereo")->setValueNotifyingHost (stereoOn ? 1.0f : 0.0f);
+        processor.getModel().getParameter ("Mix")->setValueNotifyingHost (mix);
+        processor.prepareToPlay (rate, block);
+
+        juce::AudioBuffer<float> buffer (2, signal.getNumSamples());
+        buffer.copyFrom (0, 0, signal, 0, 0, signal.getNumSamples());
+        if (in == stereo)
+            buffer.copyFrom (1, 0, signal, 0, 0, signal.getNumSamples());
+        else
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 1.0e6f, buffer.getNumSamples());
+        processInBlocks (processor, buffer, block);
+        return buffer;
+    };
+    auto sideDifference = [] (const juce::AudioBuffer<float>& b)
+    {
+        juce::AudioBuffer<float> left (1, b.getNumSamples()), right (1, b.getNumSamples());
+        left.copyFrom (0, 0, b, 0, 0, b.getNumSamples());
+        right.copyFrom (0, 0, b, 1, 0, b.getNumSamples());
+        return maxDifference (left, right);
+    };
+
+    for (const auto mix : { 0.0f, 0.5f, 1.0f })
+        for (const auto stereoOn : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("Mix ") + juce::String (mix) + (stereoOn ? ", Stereo on" : ", Stereo off"));
+            const auto fromMono = run (mono, stereoOn, mix);
+            EXPECT_TRUE (allFinite (fromMono));
+            EXPECT_TRUE (matchWithin (fromMono, run (stereo, stereoOn, mix), 0.0f));
+            EXPECT_GT (fromMono.getMagnitude (1, 0, fromMono.getNumSamples()), 0.01f);
+
+            if (stereoOn && mix > 0.0f)
+                EXPECT_GT (sideDifference (fromMono), 0.01f);
+            else
+                EXPECT_EQ (sideDifference (fromMono), 0.0f);
+        }
+}
+
+// A host may hand over fewer channels than the layout names; nothing beyond them is read or written.
+TEST_F (ProcessorTest, MonoIntoStereoCopesWithAOneChannelBlock)
+{
+    PluginProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+    processor.prepareToPlay (44100.0, 128);
+
+    auto buffer = makeTestSignal (1, 4410, 44100.0);
+    processInBlocks (processor, buffer, 128);
+    EXPECT_TRUE (allFinite (buffer));
+    EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.01f);
+
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (buffer, midi);
+    EXPECT_TRUE (allFinite (buffer));
+}
+
+// Bypassed, the dry input passes: a mono input on both outputs.
+TEST_F (ProcessorTest, BypassedMonoIntoStereoPassesTheInputOnBothSides)
+{
+    PluginProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+    processor.prepareToPlay (44100.0, 512);
+
+    const auto signal = makeTestSignal (1, 512, 44100.0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.copyFrom (0, 0, signal, 0, 0, 512);
+    buffer.clear (1, 0, 512);
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (buffer, midi);
+
+    juce::AudioBuffer<float> expected (2, 512);
+    expected.copyFrom (0, 0, signal, 0, 0, 512);
+    expected.copyFrom (1, 0, signal, 0, 0, 512);
+    EXPECT_TRUE (matchWithin (buffer, expected, 0.0f));
 }
 
 // Extreme settings at every supported rate and several block sizes: the output stays finite.

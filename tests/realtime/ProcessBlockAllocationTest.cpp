@@ -17,11 +17,12 @@ struct Case
 {
     double sampleRate;
     int numChannels;
+    int numInputs; // fewer than numChannels: a mono input into the stereo path
 };
 
 void PrintTo (const Case& c, std::ostream* os)
 {
-    *os << c.sampleRate << " Hz, " << c.numChannels << " channel(s)";
+    *os << c.sampleRate << " Hz, " << c.numInputs << " in, " << c.numChannels << " out";
 }
 
 class ProcessBlockAllocation : public ::testing::TestWithParam<Case>
@@ -38,8 +39,9 @@ TEST_P (ProcessBlockAllocation, ProcessingAndAutomationAllocateNothing)
     const auto numChannels = GetParam().numChannels;
 
     PluginProcessor processor;
-    const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (numChannels);
-    ASSERT_TRUE (processor.setBusesLayout (tw::test::layoutOf (channelSet, channelSet)));
+    ASSERT_TRUE (
+        processor.setBusesLayout (tw::test::layoutOf (juce::AudioChannelSet::canonicalChannelSet (GetParam().numInputs),
+                                                      juce::AudioChannelSet::canonicalChannelSet (numChannels))));
     processor.prepareToPlay (sampleRate, maxBlock);
 
     // Worst case for the chain: both choruses, most phaser stages, feedback everywhere.
@@ -83,12 +85,15 @@ TEST_P (ProcessBlockAllocation, ProcessingAndAutomationAllocateNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndLayouts, ProcessBlockAllocation,
-                          ::testing::Values (Case { 44100.0, 2 }, Case { 48000.0, 2 }, Case { 96000.0, 2 },
-                                             Case { 44100.0, 1 }, Case { 48000.0, 1 }, Case { 96000.0, 1 }),
+                          ::testing::Values (Case { 44100.0, 2, 2 }, Case { 48000.0, 2, 2 }, Case { 96000.0, 2, 2 },
+                                             Case { 44100.0, 1, 1 }, Case { 48000.0, 1, 1 }, Case { 96000.0, 1, 1 },
+                                             Case { 44100.0, 2, 1 }, Case { 96000.0, 2, 1 }),
                           [] (const auto& testInfo)
                           {
-                              return std::to_string (static_cast<int> (testInfo.param.sampleRate)) + "Hz_" +
-                                     (testInfo.param.numChannels == 1 ? "mono" : "stereo");
+                              const auto& c = testInfo.param;
+                              return std::to_string (static_cast<int> (c.sampleRate)) + "Hz_" +
+                                     (c.numInputs < c.numChannels ? "monoToStereo"
+                                                                  : (c.numChannels == 1 ? "mono" : "stereo"));
                           });
 
 // Guards the guard: every route to the heap is counted, once, on the counting thread alone.

@@ -1,5 +1,6 @@
 #include "DocGenerator.h"
 
+#include "HostText.h"
 #include "PluginProcessor.h"
 #include "TabbedControlSuite.h"
 
@@ -43,19 +44,11 @@ juce::String describeHostValues (const juce::RangedAudioParameter& parameter, Pa
     return bounds + " in steps of " + juce::String (range.interval);
 }
 
-juce::String describeHostDefault (const juce::RangedAudioParameter& parameter, ParameterForm form)
+/** What a host shows at both ends of the parameter's travel. */
+juce::String describeHostTexts (const juce::RangedAudioParameter& parameter, ParameterForm form)
 {
-    const auto value = parameter.convertFrom0to1 (parameter.getDefaultValue());
-    switch (form)
-    {
-        case ParameterForm::toggle:
-            return value >= 0.5f ? "on" : "off";
-        case ParameterForm::layers:
-            return juce::String (juce::roundToInt (value));
-        case ParameterForm::continuous:
-            break;
-    }
-    return juce::String (value, 2);
+    const auto separator = form == ParameterForm::toggle ? " or " : " to ";
+    return parameter.getText (0.0f, 0) + separator + parameter.getText (1.0f, 0);
 }
 
 const char* regionNameFor (ControlGrid grid)
@@ -114,12 +107,13 @@ juce::String makeGridTable (const std::vector<ControlDescription>& controls, Con
 juce::String makeHostTable (const std::vector<ControlDescription>& controls)
 {
     juce::String table;
-    table << "| # | Parameter | Host values | Host default | In the editor |\n"
-          << "|---|---|---|---|---|\n";
+    table << "| # | Parameter | Host shows | Host default | Automation values | In the editor |\n"
+          << "|---|---|---|---|---|---|\n";
     auto number = 0;
     for (const auto& c : controls)
-        table << "| " << ++number << " | " << code (toString (c.row->id)) << " | " << c.hostValues << " | "
-              << c.hostDefault << " | " << escapeCell (describeGrid (c.row->grid) + ": " + c.labelName) << " |\n";
+        table << "| " << ++number << " | " << code (toString (c.row->id)) << " | " << escapeCell (c.hostTexts) << " | "
+              << escapeCell (c.hostDefault) << " | " << c.hostValues << " | "
+              << escapeCell (describeGrid (c.row->grid) + ": " + c.labelName) << " |\n";
     return table.trimEnd();
 }
 
@@ -145,13 +139,7 @@ std::pair<juce::String, juce::String> splitLabelText (const juce::String& labelT
     if (colon < 0)
         return { {}, labelText };
 
-    const auto name = labelText.substring (0, colon);
-    const auto value = labelText.substring (colon + 2);
-    const auto number = value.initialSectionContainingOnly ("+-0123456789.");
-    const auto unit = value.substring (number.length());
-    if (number.isEmpty() || unit.isEmpty() || unit.startsWithChar (' '))
-        return { name, value };
-    return { name, number + " " + unit };
+    return { labelText.substring (0, colon), HostText::fromValueText (labelText.substring (colon + 2)) };
 }
 
 juce::String describeGrid (ControlGrid grid)
@@ -191,7 +179,8 @@ std::vector<ControlDescription> describeControls()
         if (parameter != nullptr)
         {
             c.hostValues = describeHostValues (*parameter, row.form);
-            c.hostDefault = describeHostDefault (*parameter, row.form);
+            c.hostTexts = describeHostTexts (*parameter, row.form);
+            c.hostDefault = parameter->getText (defaultPosition, 0);
         }
 
         // A new processor holds the "Default" preset, as a new plug-in instance does.

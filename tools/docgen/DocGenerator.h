@@ -43,7 +43,8 @@ struct ControlDescription
     const ParameterInfo* row = nullptr;
     juce::String labelName; // "Center Freq."
     juce::String atMinimum, atMaximum, atHostDefault, inDefaultPreset;
-    juce::String hostValues, hostDefault; // as the host sees the parameter: "0 to 1 in steps of 0.01", "0.50"
+    juce::String hostValues;             // what automation stores: "0 to 1 in steps of 0.01"
+    juce::String hostTexts, hostDefault; // what a host shows: "20.0 Hz to 20.0 kHz", "632 Hz"
 };
 
 /** Every row of the parameter table, in host order, each read from fresh processors. */

@@ -35,7 +35,22 @@ template <typename SampleType>
 juce::String Arg<SampleType>::getText (int decimals) const
 {
     const auto label = readLabel();
-    return label.name + ": " + number (label.target, decimals) + label.unit;
+    return label.name + ": " + getValueText (label.target, decimals);
+}
+
+template <typename SampleType>
+juce::String Arg<SampleType>::getValueText (SampleType plain, int decimals) const
+{
+    return number (plain, decimals) + unit;
+}
+
+template <typename SampleType>
+std::optional<SampleType> Arg<SampleType>::getValueForText (const juce::String& text) const
+{
+    const auto parsed = splitNumber (text);
+    if (!parsed || !isUnit (parsed->unit, unit))
+        return {};
+    return parsed->number;
 }
 
 template <typename SampleType>
@@ -341,7 +356,52 @@ template <typename SampleType>
 typename Arg<SampleType>::Label Arg<SampleType>::readLabel() const
 {
     const juce::SpinLock::ScopedLockType sl (lock);
-    return { targetValue.load(), name, unit };
+    return { targetValue.load(), name };
+}
+
+template <typename SampleType>
+std::optional<typename Arg<SampleType>::NumberAndUnit> Arg<SampleType>::splitNumber (const juce::String& text)
+{
+    // Typed by people: a minus sign may be the typographic one, a decimal point a comma.
+    auto rest = text.trim().replaceCharacter (static_cast<juce::juce_wchar> (0x2212), '-');
+    juce::String digits;
+
+    if (rest.startsWithChar ('+') || rest.startsWithChar ('-'))
+    {
+        digits << rest.substring (0, 1);
+        rest = rest.substring (1).trimStart();
+    }
+
+    const auto whole = rest.initialSectionContainingOnly ("0123456789");
+    rest = rest.substring (whole.length());
+    auto fraction = juce::String();
+
+    if (rest.startsWithChar ('.') || rest.startsWithChar (','))
+    {
+        fraction = rest.substring (1).initialSectionContainingOnly ("0123456789");
+        rest = rest.substring (1 + fraction.length());
+    }
+
+    if (whole.isEmpty() && fraction.isEmpty())
+        return {};
+
+    digits << (whole.isEmpty() ? "0" : whole) << "." << (fraction.isEmpty() ? "0" : fraction);
+    const auto number = digits.getDoubleValue();
+
+    if (!(std::abs (number) <= static_cast<double> (std::numeric_limits<SampleType>::max())))
+        return {};
+
+    return NumberAndUnit { static_cast<SampleType> (number), rest.trim() };
+}
+
+template <typename SampleType>
+bool Arg<SampleType>::isUnit (const juce::String& typed, const juce::String& unitText)
+{
+    const auto expected = unitText.trim();
+    if (typed.isEmpty() || typed.equalsIgnoreCase (expected))
+        return true;
+    return expected.length() > 2 && expected.endsWithIgnoreCase ("s") &&
+           typed.equalsIgnoreCase (expected.dropLastCharacters (1));
 }
 
 template <typename SampleType>

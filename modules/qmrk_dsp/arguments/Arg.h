@@ -38,12 +38,35 @@ public:
     Arg& operator= (const Arg&) = delete;
 
     //==============================================================================
-    // Mappings. They read the range without taking the lock: call them under it, or from the
-    // thread that changes the range.
+    // Mappings. They read the range without taking the lock: call them under it, from the thread
+    // that changes the range, or once the owner has stopped changing it (owners set ranges while
+    // they configure their stages, before anything else sees the argument).
     [[nodiscard]] virtual SampleType toDspValue (SampleType plain) const noexcept;
     [[nodiscard]] virtual juce::String getText (int decimals) const;
     [[nodiscard]] virtual SampleType fromNormalised (SampleType normalised) const noexcept;
     [[nodiscard]] virtual SampleType toNormalised (SampleType plain) const noexcept;
+
+    /** What getText() shows after the name, for any plain value: "632Hz", "52.5ms", "On". Takes
+        no lock, so that hosts can ask for the text of values the argument does not hold. */
+    [[nodiscard]] virtual juce::String getValueText (SampleType plain, int decimals) const;
+
+    /** The plain value of a text as getValueText() writes it, unclamped: a number followed by
+        nothing or by one of the units this argument writes, in any case, with or without a space
+        ("700 Hz", "0.7kHz", "700", "-6 dB"). Nothing for a text that holds no such number. */
+    [[nodiscard]] virtual std::optional<SampleType> getValueForText (const juce::String& text) const;
+
+    /** v moved into the range; the minimum wins when v lies below it. */
+    [[nodiscard]] SampleType clampToRange (SampleType v) const noexcept;
+
+    /** A text split into its leading number (an optional sign, digits, a decimal point or comma,
+        no exponent) and the rest, trimmed; nothing when it does not start with a number that the
+        sample type can hold. */
+    struct NumberAndUnit
+    {
+        SampleType number;
+        juce::String unit;
+    };
+    [[nodiscard]] static std::optional<NumberAndUnit> splitNumber (const juce::String& text);
 
     //==============================================================================
     // Setters and getters, callable from any thread.
@@ -112,11 +135,14 @@ protected:
     {
         SampleType target;
         juce::String name;
-        juce::String unit;
     };
 
-    /** Target, name and unit, read together under the lock. */
+    /** Target and name, read together under the lock. */
     [[nodiscard]] Label readLabel() const;
+
+    /** Whether a typed unit names the given one: none at all (a bare number counts in the given
+        unit), equal in any case, or the given one without its plural "s" (" octs" is also "oct"). */
+    [[nodiscard]] static bool isUnit (const juce::String& typed, const juce::String& unitText);
 
     /** Republishes the current value through this class's mappings; subclasses whose mappings
         differ from the base call it from their constructor.
@@ -154,8 +180,6 @@ private:
     template <typename Value>
     void leaveRequest (Request<Value>& request, Value v) noexcept;
 
-    [[nodiscard]] SampleType clampToRange (SampleType v) const noexcept;
-
     template <typename Map>
     bool fillWith (Values& out, int count, bool fillAll, const std::atomic<SampleType>& idle, Map&& map) noexcept;
 
@@ -167,7 +191,8 @@ private:
     std::atomic<SampleType> targetValue;
     std::atomic<SampleType> normalisedValue;
     std::atomic<bool> fixed { false };
-    juce::String name, unit;
+    juce::String name;
+    const juce::String unit; // never changes, so texts read it without the lock
     std::atomic<SampleType> dspValue;
 
     Request<SampleType> jumpRequest, rampRequest;

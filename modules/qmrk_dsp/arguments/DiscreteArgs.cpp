@@ -20,10 +20,9 @@ IntArg<SampleType>::IntArg (int minimumValue, int maximumValue, int initialValue
 }
 
 template <typename SampleType>
-juce::String IntArg<SampleType>::getText (int) const
+juce::String IntArg<SampleType>::getValueText (SampleType plain, int) const
 {
-    const auto label = this->readLabel();
-    return label.name + ": " + this->integer (label.target);
+    return this->integer (plain);
 }
 
 template <typename SampleType>
@@ -57,11 +56,18 @@ ChoiceArg<SampleType>::ChoiceArg (const juce::String& labelName, const juce::Str
 }
 
 template <typename SampleType>
-juce::String ChoiceArg<SampleType>::getText (int) const
+juce::String ChoiceArg<SampleType>::getValueText (SampleType plain, int) const
 {
-    const auto label = this->readLabel();
-    const auto choice = choices != nullptr ? (*choices)[this->truncate (label.target)] : juce::String();
-    return label.name + ": " + choice;
+    return choices != nullptr ? (*choices)[this->truncate (plain)] : juce::String();
+}
+
+template <typename SampleType>
+std::optional<SampleType> ChoiceArg<SampleType>::getValueForText (const juce::String& text) const
+{
+    if (choices != nullptr)
+        if (const auto index = choices->indexOf (text.trim(), true); index >= 0)
+            return static_cast<SampleType> (index);
+    return Arg<SampleType>::getValueForText (text);
 }
 
 template <typename SampleType>

@@ -12,7 +12,8 @@ public:
     IntArg (int minimumValue, int maximumValue, int initialValue, const juce::String& labelName,
             const juce::String& labelUnit);
 
-    [[nodiscard]] juce::String getText (int decimals) const override;
+    /** The value truncated toward zero, without a unit. */
+    [[nodiscard]] juce::String getValueText (SampleType plain, int decimals) const override;
     [[nodiscard]] SampleType fromNormalised (SampleType normalised) const noexcept override;
     [[nodiscard]] SampleType toNormalised (SampleType plain) const noexcept override;
 
@@ -28,8 +29,11 @@ public:
     /** choices must outlive the argument. */
     ChoiceArg (const juce::String& labelName, const juce::StringArray* choiceNames, SampleType initialValue);
 
-    /** name + ": " + the chosen name; an index outside the list shows an empty choice. */
-    [[nodiscard]] juce::String getText (int decimals) const override;
+    /** The chosen name; an index outside the list shows an empty choice. */
+    [[nodiscard]] juce::String getValueText (SampleType plain, int decimals) const override;
+
+    /** The index of a choice named in any case, else a number as the base class reads it. */
+    [[nodiscard]] std::optional<SampleType> getValueForText (const juce::String& text) const override;
     [[nodiscard]] SampleType fromNormalised (SampleType normalised) const noexcept override;
     [[nodiscard]] SampleType toNormalised (SampleType plain) const noexcept override;
 

@@ -39,21 +39,30 @@ PeriodArg_s<SampleType>::PeriodArg_s (SampleType minimumValue, SampleType maximu
 }
 
 template <typename SampleType>
-juce::String PeriodArg_s<SampleType>::getText (int decimals) const
+juce::String PeriodArg_s<SampleType>::getValueText (SampleType seconds, int decimals) const
 {
-    const auto label = this->readLabel();
-    const auto seconds = label.target;
     const auto milliseconds = seconds * static_cast<SampleType> (1000);
-    const auto prefix = label.name + ": ";
 
     if (seconds < static_cast<SampleType> (0.1))
-        return prefix + this->number (milliseconds, decimals) + "ms";
+        return this->number (milliseconds, decimals) + "ms";
 
     if (seconds < static_cast<SampleType> (1))
-        return prefix + (decimals == 1 ? this->integer (milliseconds) : this->number (milliseconds, decimals - 1)) +
-               "ms";
+        return (decimals == 1 ? this->integer (milliseconds) : this->number (milliseconds, decimals - 1)) + "ms";
 
-    return prefix + this->number (seconds, decimals + 1) + "s";
+    return this->number (seconds, decimals + 1) + "s";
+}
+
+template <typename SampleType>
+std::optional<SampleType> PeriodArg_s<SampleType>::getValueForText (const juce::String& text) const
+{
+    const auto parsed = this->splitNumber (text);
+    if (!parsed)
+        return {};
+    if (this->isUnit (parsed->unit, "s"))
+        return parsed->number;
+    if (this->isUnit (parsed->unit, "ms"))
+        return parsed->number / static_cast<SampleType> (1000);
+    return {};
 }
 
 } // namespace qmrk_dsp

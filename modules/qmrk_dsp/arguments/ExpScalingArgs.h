@@ -29,7 +29,10 @@ public:
     PeriodArg_s (SampleType minimumValue, SampleType maximumValue, SampleType initialValue,
                  const juce::String& labelName, SampleType curveExponent);
 
-    [[nodiscard]] juce::String getText (int decimals) const override;
+    [[nodiscard]] juce::String getValueText (SampleType plain, int decimals) const override;
+
+    /** Seconds: a bare number or "s"; "ms" counts in milliseconds. */
+    [[nodiscard]] std::optional<SampleType> getValueForText (const juce::String& text) const override;
 };
 
 } // namespace qmrk_dsp

@@ -18,23 +18,32 @@ FreqArg<SampleType>::FreqArg (SampleType minimumValue, SampleType maximumValue, 
 }
 
 template <typename SampleType>
-juce::String FreqArg<SampleType>::getText (int decimals) const
+juce::String FreqArg<SampleType>::getValueText (SampleType hertz, int decimals) const
 {
-    const auto label = this->readLabel();
-    const auto hertz = label.target;
-    const auto prefix = label.name + ": ";
-
     if (hertz > static_cast<SampleType> (1000))
     {
         const auto kilohertz = hertz / static_cast<SampleType> (1000);
         const auto shown = hertz < static_cast<SampleType> (10000) ? decimals + 1 : decimals;
-        return prefix + this->number (kilohertz, shown) + "kHz";
+        return this->number (kilohertz, shown) + "kHz";
     }
 
     if (hertz > static_cast<SampleType> (100))
-        return prefix + (decimals == 1 ? this->integer (hertz) : this->number (hertz, decimals - 1)) + "Hz";
+        return (decimals == 1 ? this->integer (hertz) : this->number (hertz, decimals - 1)) + "Hz";
 
-    return prefix + this->number (hertz, decimals) + "Hz";
+    return this->number (hertz, decimals) + "Hz";
+}
+
+template <typename SampleType>
+std::optional<SampleType> FreqArg<SampleType>::getValueForText (const juce::String& text) const
+{
+    const auto parsed = this->splitNumber (text);
+    if (!parsed)
+        return {};
+    if (this->isUnit (parsed->unit, "Hz"))
+        return parsed->number;
+    if (this->isUnit (parsed->unit, "kHz"))
+        return parsed->number * static_cast<SampleType> (1000);
+    return {};
 }
 
 template <typename SampleType>

@@ -13,7 +13,11 @@ public:
     FreqArg (SampleType minimumValue, SampleType maximumValue, SampleType initialValue, const juce::String& labelName,
              const juce::String& labelUnit, double octaveSpan);
 
-    [[nodiscard]] juce::String getText (int decimals) const override;
+    [[nodiscard]] juce::String getValueText (SampleType plain, int decimals) const override;
+
+    /** Hertz: a bare number or "Hz"; "kHz" counts in kilohertz. */
+    [[nodiscard]] std::optional<SampleType> getValueForText (const juce::String& text) const override;
+
     [[nodiscard]] SampleType fromNormalised (SampleType normalised) const noexcept override;
 
     /** log2(plain / min) / octaves; 0 where that is undefined (minimum or value not above 0, no span). */

@@ -41,11 +41,28 @@ BoolArg<SampleType>::BoolArg (bool initiallyOn, const juce::String& labelName)
 }
 
 template <typename SampleType>
-juce::String BoolArg<SampleType>::getText (int) const
+juce::String BoolArg<SampleType>::getText (int decimals) const
 {
     const auto label = this->readLabel();
-    const juce::String word (label.target >= static_cast<SampleType> (0.5) ? "On" : "Off");
+    const auto word = getValueText (label.target, decimals);
     return label.name.isEmpty() ? word : label.name + ": " + word;
+}
+
+template <typename SampleType>
+juce::String BoolArg<SampleType>::getValueText (SampleType plain, int) const
+{
+    return plain >= static_cast<SampleType> (0.5) ? "On" : "Off";
+}
+
+template <typename SampleType>
+std::optional<SampleType> BoolArg<SampleType>::getValueForText (const juce::String& text) const
+{
+    const auto word = text.trim();
+    if (word.equalsIgnoreCase (getValueText (static_cast<SampleType> (1), 0)))
+        return static_cast<SampleType> (1);
+    if (word.equalsIgnoreCase (getValueText (SampleType(), 0)))
+        return SampleType();
+    return Arg<SampleType>::getValueForText (text);
 }
 
 } // namespace qmrk_dsp

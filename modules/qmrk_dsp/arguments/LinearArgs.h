@@ -35,6 +35,12 @@ public:
 
     /** "On" or "Off", after the name and ": " when there is a name. */
     [[nodiscard]] juce::String getText (int decimals) const override;
+
+    /** "On" from 0.5 up, else "Off". */
+    [[nodiscard]] juce::String getValueText (SampleType plain, int decimals) const override;
+
+    /** 1 for "on", 0 for "off" (any case); otherwise a number as the base class reads it. */
+    [[nodiscard]] std::optional<SampleType> getValueForText (const juce::String& text) const override;
 };
 
 } // namespace qmrk_dsp
