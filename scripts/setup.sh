@@ -2,8 +2,9 @@
 # Installs what the build needs and is missing: Debian packages and the npm font packages.
 # Safe to run again: it installs nothing that is already there.
 # Usage: scripts/setup.sh [--tests] [--bench]
-#   --tests  also what the test command needs: a real host (Ardour), the LV2 validators and
-#            the Debian package tools that CPack's dependency scan runs
+#   --tests  also what the test command needs: a real host (Ardour), the LV2 validators, the
+#            Debian package tools that CPack's dependency scan runs and the browser that loads
+#            the preset gallery (Chromium)
 #   --bench  also valgrind, which counts the benchmark's instructions, and python3
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ packages=(
 )
 for arg in "$@"; do
     case "$arg" in
-        --tests) packages+=(ardour lv2-dev sordi lilv-utils python3 dpkg-dev file) ;;
+        --tests) packages+=(ardour lv2-dev sordi lilv-utils python3 dpkg-dev file chromium) ;;
         --bench) packages+=(valgrind python3) ;;
         *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
     esac

@@ -362,20 +362,21 @@ TEST (PresetGallery, TheHtmlPageOffersEachPresetsExampleWithTheDryOneAndLinksIts
     for (const auto& preset : readHtmlGallery (page))
         EXPECT_EQ (preset.clips, juce::StringArray (preset.mediaName, docgen::dryMediaName)) << preset.name;
 
-    // The dry example stands on its own before the categories.
-    const auto body = regionBody (page, "gallery");
-    const auto dry = body.indexOf (juce::String ("<section class=\"preset dry\" id=\"") + docgen::dryMediaName + "\">");
+    // The dry example stands on its own near the top, before the presets.
+    const auto dry = page.indexOf (juce::String ("<section class=\"preset dry\" id=\"") + docgen::dryMediaName + "\">");
     ASSERT_GE (dry, 0);
-    EXPECT_LT (dry, body.indexOf ("<h2 id="));
+    EXPECT_LT (dry, page.indexOf ("<section class=\"preset\""));
+    EXPECT_LT (dry, page.indexOf ("<section class=\"reading\""));
 
     // Every link of the category list leads to a heading, and every heading has its link.
     std::set<std::string> links, headings;
-    const auto text = body.toStdString();
+    const auto text = page.toStdString();
     const std::regex link (R"re(<li><a href="#([^"]+)">)re"), heading (R"re(<h2 id="([^"]+)">)re");
     for (auto it = std::sregex_iterator (text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
         EXPECT_TRUE (links.insert ((*it)[1].str()).second) << (*it)[1].str() << " listed twice";
     for (auto it = std::sregex_iterator (text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it)
         EXPECT_TRUE (headings.insert ((*it)[1].str()).second) << (*it)[1].str() << " used twice";
+    headings.erase ("reading");
     EXPECT_FALSE (links.empty());
     EXPECT_EQ (links, headings);
 }
@@ -423,6 +424,8 @@ std::optional<double> opusSeconds (const juce::MemoryBlock& bytes)
         size_t length = 0;
         for (size_t i = 0; i < segments; ++i)
             length += data[page + 27 + i];
+        if (body + length > size)
+            return std::nullopt; // cut short
         if (page == 0)
         {
             if (length < 19 || body + 19 > size || std::memcmp (data + body, "OpusHead", 8) != 0)

@@ -407,32 +407,35 @@ juce::String makeGalleryPage (const std::vector<GalleryEntry>& entries)
     return page.trimEnd();
 }
 
-juce::String makeGalleryHtml (const std::vector<GalleryEntry>& entries)
+std::vector<Region> makeGalleryHtml (const std::vector<GalleryEntry>& entries)
 {
-    juce::String page;
-    page << "<nav class=\"categories\" aria-label=\"Categories\">\n<ul>\n";
+    juce::String top;
+    top << "<nav class=\"categories\" aria-label=\"Categories\">\n<ul>\n";
     juce::String category;
     for (const auto& entry : entries)
         if (entry.category != category || &entry == &entries.front())
         {
             category = entry.category;
-            page << "<li><a href=\"#" << makeCategoryAnchor (category) << "\">"
-                 << escapeHtml (formatCategory (category)) << "</a></li>\n";
+            top << "<li><a href=\"#" << makeCategoryAnchor (category) << "\">" << escapeHtml (formatCategory (category))
+                << "</a></li>\n";
         }
-    page << "</ul>\n</nav>\n\n";
+    top << "</ul>\n</nav>\n\n";
 
     const auto seconds = [] (double s)
     { return juce::String (s, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); };
-    page << "<section class=\"preset dry\" id=\"" << dryMediaName << "\">\n"
-         << makeImageTag (dryMediaName, describeDryPicture()) << "\n"
-         << "<div class=\"about\">\n"
-         << "<h2>Dry</h2>\n"
-         << "<p>The test signal as it goes in. Every example is " << seconds (GalleryClip::seconds)
-         << " seconds long: " << seconds (GalleryClip::signalSeconds) << " s of test signal and "
-         << seconds (GalleryClip::tailSeconds) << " s of what rings on after it.</p>\n"
-         << "<p class=\"listen\"><span>Dry</span>" << makeAudioTag (dryMediaName, dryClipText) << "</p>\n"
-         << "</div>\n</section>\n";
+    // Name and players come before the picture, for screen readers and for narrow screens that
+    // stack them; wider screens show the picture on the left.
+    top << "<section class=\"preset dry\" id=\"" << dryMediaName << "\">\n"
+        << "<div class=\"about\">\n"
+        << "<h2>Dry</h2>\n"
+        << "<p>The test signal as it goes in. Every example is " << seconds (GalleryClip::seconds)
+        << " seconds long: " << seconds (GalleryClip::signalSeconds) << " s of test signal and "
+        << seconds (GalleryClip::tailSeconds) << " s of what rings on after it.</p>\n"
+        << "<p class=\"listen\"><span>Dry</span>" << makeAudioTag (dryMediaName, dryClipText) << "</p>\n"
+        << "</div>\n"
+        << makeImageTag (dryMediaName, describeDryPicture()) << "\n</section>";
 
+    juce::String page;
     for (const auto& entry : entries)
     {
         if (entry.category != category || &entry == &entries.front())
@@ -442,7 +445,6 @@ juce::String makeGalleryHtml (const std::vector<GalleryEntry>& entries)
                  << "</h2>\n";
         }
         page << "\n<section class=\"preset\" id=\"" << escapeHtml (entry.mediaName) << "\">\n"
-             << makeImageTag (entry.mediaName, describePicture (entry.name)) << "\n"
              << "<div class=\"about\">\n"
              << "<h3>" << escapeHtml (entry.name) << "</h3>\n"
              << "<p>" << escapeHtml (oneLine (entry.intent)) << "</p>\n"
@@ -450,9 +452,10 @@ juce::String makeGalleryHtml (const std::vector<GalleryEntry>& entries)
              << makeAudioTag (entry.mediaName, entry.name + ", through the preset") << "</p>\n"
              << "<p class=\"listen\"><span>Dry</span>" << makeAudioTag (dryMediaName, entry.name + ", dry to compare")
              << "</p>\n"
-             << "</div>\n</section>\n";
+             << "</div>\n"
+             << makeImageTag (entry.mediaName, describePicture (entry.name)) << "\n</section>\n";
     }
-    return page.trimEnd();
+    return { { "gallery-top", top }, { "gallery", page.trim() } };
 }
 
 //==============================================================================
@@ -493,8 +496,7 @@ std::vector<GeneratedDocument> generate (const juce::File& projectFolder, juce::
         { ProjectPaths::manual, fillRegions (manual, makeManualRegions (describeControls()), errors) });
     documents.push_back (
         { ProjectPaths::gallery, fillRegions (gallery, { { "gallery", makeGalleryPage (entries) } }, errors) });
-    documents.push_back (
-        { ProjectPaths::galleryPage, fillRegions (galleryPage, { { "gallery", makeGalleryHtml (entries) } }, errors) });
+    documents.push_back ({ ProjectPaths::galleryPage, fillRegions (galleryPage, makeGalleryHtml (entries), errors) });
     if (!errors.isEmpty())
         return {};
     return documents;

@@ -130,10 +130,10 @@ struct GalleryEntry
     and per preset its name, intent and picture. */
 [[nodiscard]] juce::String makeGalleryPage (const std::vector<GalleryEntry>& entries);
 
-/** The HTML gallery's generated part: the categories as links, the dry signal with its picture and
-    example, then per category a heading and per preset its name, intent, picture, example and the
-    dry example beside it. */
-[[nodiscard]] juce::String makeGalleryHtml (const std::vector<GalleryEntry>& entries);
+/** The HTML gallery's generated parts: "gallery-top" with the categories as links and the dry
+    signal's picture and example, and "gallery" with per category a heading and per preset its
+    name, intent, picture, example and the dry example beside it. */
+[[nodiscard]] std::vector<Region> makeGalleryHtml (const std::vector<GalleryEntry>& entries);
 
 //==============================================================================
 /** A generated document: its path relative to the project folder and its full text. */
