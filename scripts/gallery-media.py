@@ -63,7 +63,7 @@ def draw_picture(width, height, seconds, source, target):
     side = (audio[:, 0] - audio[:, 1]) / 2
 
     dpi = 100
-    plt.rcParams.update({"font.size": 8, "font.family": "DejaVu Sans", "svg.hashsalt": "tw"})
+    plt.rcParams.update({"font.size": 8, "font.family": "DejaVu Sans"})
     figure, axes = plt.subplots(2, 1, figsize=(width / dpi, height / dpi), dpi=dpi, sharex=True)
     figure.subplots_adjust(left=0.085, right=0.985, top=0.94, bottom=0.115, hspace=0.22)
 
