@@ -72,7 +72,7 @@ def draw_picture(width, height, seconds, source, target):
     norm = BoundaryNorm(levels, COLOUR_STEPS, clip=True)
 
     low, high = np.log10(LOWEST_HZ), np.log10(HIGHEST_HZ)
-    for ax, signal, title in ((axes[0], mid, "Mid (L+R): what both sides share"),
+    for ax, signal, title in ((axes[0], mid, "Mid (L+R): what left and right share"),
                               (axes[1], side, "Side (L\u2212R): what differs between left and right")):
         box = ax.get_window_extent()
         columns, rows = int(round(box.width)), int(round(box.height))
