@@ -17,7 +17,6 @@ import sys
 
 import numpy as np
 
-SAMPLE_RATE = 48000
 LOWEST_HZ, HIGHEST_HZ = 40.0, 20000.0
 FFT_SIZE = 4096
 # The level range the colours span, in dB relative to a full-scale sine in one bin; quiet parts
@@ -28,15 +27,15 @@ SMOOTHING_SECONDS = 0.06
 FREQUENCY_TICKS = [50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000]
 
 
-def spectrogram_db(signal, columns, rows, seconds):
+def spectrogram_db(signal, rate, columns, rows, seconds):
     """Levels in dB on a grid of rows log-spaced frequencies by columns evenly spaced times."""
     window = np.hanning(FFT_SIZE)
     scale = 2.0 / window.sum()
     padded = np.concatenate([np.zeros(FFT_SIZE // 2), signal, np.zeros(FFT_SIZE)])
-    centres = np.round(np.linspace(0, seconds * SAMPLE_RATE, columns)).astype(int)
+    centres = np.round(np.linspace(0, seconds * rate, columns)).astype(int)
     frames = np.stack([padded[c:c + FFT_SIZE] * window for c in centres])
     power = (np.abs(np.fft.rfft(frames, axis=1)) * scale) ** 2
-    bins = np.fft.rfftfreq(FFT_SIZE, 1.0 / SAMPLE_RATE)
+    bins = np.fft.rfftfreq(FFT_SIZE, 1.0 / rate)
     wanted = np.geomspace(LOWEST_HZ, HIGHEST_HZ, rows)
     # Power interpolated between bins, so that a harmonic between two bins keeps its level.
     grid = np.stack([np.interp(wanted, bins, column) for column in power], axis=1)
@@ -57,8 +56,8 @@ def draw_picture(width, height, seconds, source, target):
     from PIL import Image
 
     audio, rate = soundfile.read(source, dtype="float64", always_2d=True)
-    if rate != SAMPLE_RATE or audio.shape[1] != 2:
-        sys.exit(f"gallery-media.py: {source} is not stereo at {SAMPLE_RATE} Hz")
+    if audio.shape[1] != 2:
+        sys.exit(f"gallery-media.py: {source} is not stereo")
     mid = (audio[:, 0] + audio[:, 1]) / 2
     side = (audio[:, 0] - audio[:, 1]) / 2
 
@@ -76,7 +75,7 @@ def draw_picture(width, height, seconds, source, target):
                               (axes[1], side, "Side (L\u2212R): what differs between left and right")):
         box = ax.get_window_extent()
         columns, rows = int(round(box.width)), int(round(box.height))
-        levels_db = spectrogram_db(signal, columns, rows, seconds)
+        levels_db = spectrogram_db(signal, rate, columns, rows, seconds)
         ax.imshow(levels_db, origin="lower", aspect="auto", interpolation="nearest",
                   extent=(0.0, seconds, low, high), cmap=ListedColormap(colours), norm=norm)
         ax.set_yticks(np.log10(FREQUENCY_TICKS))
