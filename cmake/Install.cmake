@@ -80,7 +80,8 @@ install(CODE [[
 tw_install_desktop_files()
 
 # The documents that ship with the package, one per line (paths in the source folder). The manual
-# links the screenshot, the diagram and the preset gallery, which ship beside it.
+# links the screenshot, the diagram and the preset gallery, which ship beside it with the gallery's
+# pictures and sound examples.
 set(tw_doc_files
     README.md
     CHANGELOG.md
@@ -89,10 +90,12 @@ set(tw_doc_files
     docs/signal-flow.svg
     docs/screenshot.png
     docs/presets.md
+    docs/presets.html
     Resources/Fonts/CourierPrime-OFL.txt
     Resources/Fonts/SourceCodePro-OFL.txt)
 install(FILES ${tw_doc_files} DESTINATION "${TW_INSTALL_DOC_DIR}")
-install(DIRECTORY docs/presets/ DESTINATION "${TW_INSTALL_DOC_DIR}/presets" FILES_MATCHING PATTERN "*.png")
+install(DIRECTORY docs/presets/ DESTINATION "${TW_INSTALL_DOC_DIR}/presets"
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.opus")
 
 install(CODE [[
     if(tw_created_folders)

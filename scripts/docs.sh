@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Regenerates the user documentation's generated parts: the control tables in docs/manual.md and
-# the preset gallery page docs/presets.md (tanglewave-docgen), then the gallery's pictures
-# (scripts/gallery.sh, which installs sox when missing). The prose and docs/signal-flow.svg are
-# written by hand and left alone; the diagram is drawn into BUILD/docs/signal-flow.png to be
-# looked at (installs librsvg2-bin when missing). A test checks that the committed files match.
+# the preset gallery pages docs/presets.md and docs/presets.html (tanglewave-docgen), then the
+# gallery's sound examples and pictures (scripts/gallery.sh, which installs sox and Debian's Python
+# plotting packages when missing). The prose, the page's style and docs/signal-flow.svg are written
+# by hand and left alone. For a look, the diagram is drawn into BUILD/docs/signal-flow.png
+# (installs librsvg2-bin when missing) and headless Chromium checks the HTML gallery as the test
+# does and saves two screenshots of it beside the diagram (installs chromium when missing). A
+# test checks that the committed files match.
 # Usage: scripts/docs.sh [--no-pictures] [preset, default "release"]
-#   --no-pictures  only the tables and the page; needs nothing beyond the build's own packages
+#   --no-pictures  only the tables and the pages; needs nothing beyond the build's own packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -31,4 +34,9 @@ if ((pictures)); then
     mkdir -p "$build/docs"
     rsvg-convert docs/signal-flow.svg -o "$build/docs/signal-flow.png"
     echo "Drew the signal-flow diagram into $build/docs/signal-flow.png"
+
+    bash scripts/install-missing.sh chromium python3
+    /usr/bin/python3 tests/docs/gallery_page_test.py --docs docs --docgen "$build/tools/docgen/tanglewave-docgen" \
+        --screenshots "$build/docs"
+    echo "Saved the gallery page's top and middle as $build/docs/gallery-top.png and gallery-middle.png"
 fi

@@ -3,8 +3,9 @@
 # Safe to run again: it installs nothing that is already there.
 # Usage: scripts/setup.sh [--tests] [--bench]
 #   --tests  also what the test command needs: a real host (Ardour), the LV2, desktop-entry and
-#            AppStream validators, man, xdotool for the standalone's window, and the Debian
-#            package tools that CPack's dependency scan runs
+#            AppStream validators, man, xdotool for the standalone's window, the Debian package
+#            tools that CPack's dependency scan runs and the browser that loads the preset
+#            gallery (Chromium)
 #   --bench  also valgrind, which counts the benchmark's instructions, and python3
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ packages=(
 for arg in "$@"; do
     case "$arg" in
         --tests) packages+=(ardour lv2-dev sordi lilv-utils python3 dpkg-dev file
-                            desktop-file-utils appstream man-db xdotool) ;;
+                            desktop-file-utils appstream man-db xdotool chromium) ;;
         --bench) packages+=(valgrind python3) ;;
         *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
     esac

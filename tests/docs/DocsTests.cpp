@@ -1,11 +1,14 @@
-// The user documentation: its generated parts match their generator, the gallery page matches the
-// factory preset table, and the control tables state the ranges the parameters are designed with.
+// The user documentation: its generated parts match their generator, both gallery pages match the
+// factory preset table and name media that exist, and the control tables state the ranges the
+// parameters are designed with.
 #include <gtest/gtest.h>
 
 #include "DocGenerator.h"
 #include "TestHelpers.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <regex>
@@ -48,7 +51,8 @@ TEST (GeneratedDocuments, TheGeneratorRerunGivesTheCommittedFiles)
     const auto output = generator.readAllProcessOutput();
     ASSERT_EQ (generator.getExitCode(), 0u) << output;
 
-    for (const auto* path : { docgen::ProjectPaths::manual, docgen::ProjectPaths::gallery })
+    for (const auto* path :
+         { docgen::ProjectPaths::manual, docgen::ProjectPaths::gallery, docgen::ProjectPaths::galleryPage })
     {
         juce::MemoryBlock committed, generated;
         ASSERT_TRUE (projectFolder().getChildFile (path).loadFileAsData (committed)) << path;
@@ -100,18 +104,19 @@ TEST (GeneratedDocuments, RegionsAreFilledBetweenTheirMarkersAndMismatchesAreRef
     }
 }
 
-TEST (GeneratedDocuments, TextBreaksIntoShortLinesBetweenWords)
+TEST (GeneratedDocuments, HtmlTextIsEscapedAndCategoriesBecomeFragmentIdentifiers)
 {
-    const std::vector<std::array<const char*, 2>> cases {
-        { "short", "short" },
-        { "one two three four", "one two<br>three<br>four" },
-        { "ab cd ef", "ab cd ef" },
-        { "alongword x", "alongword<br>x" },
-        { "x alongerword y", "x<br>alongerword<br>y" },
-        { "", "" },
+    EXPECT_EQ (docgen::escapeHtml (R"(Tom & "Jerry" <b>)"), "Tom &amp; &quot;Jerry&quot; &lt;b&gt;");
+
+    const std::vector<std::array<const char*, 2>> anchors {
+        { "Root", "root" },
+        { "Guitar//Clean//Time-based", "guitar-clean-time-based" },
+        { "Synth//Pad and Ambient", "synth-pad-and-ambient" },
+        { "Misc//WEIRD", "misc-weird" },
+        { "Drums//Hi-Hats", "drums-hi-hats" },
     };
-    for (const auto& [text, broken] : cases)
-        EXPECT_EQ (docgen::breakLines (text, 8), broken) << text;
+    for (const auto& [category, anchor] : anchors)
+        EXPECT_EQ (docgen::makeCategoryAnchor (category), anchor) << category;
 }
 
 TEST (GeneratedDocuments, LabelTextsSplitIntoNameAndValueWithSpacedUnits)
@@ -215,44 +220,111 @@ TEST (GeneratedDocuments, ControlTablesStateTheDesignedRangesAndDefaults)
 //==============================================================================
 struct ListedPreset
 {
-    juce::String category, name, intent, image;
+    juce::String category, name, intent, mediaName;
+    juce::StringArray clips; // the sound examples beside it, file names without extension
 };
 
-juce::String unescapeCell (const std::string& text)
+/** The media file name without folder and extension, or the whole path when it lies elsewhere. */
+juce::String mediaNameOf (const juce::String& path, const char* extension)
 {
-    return juce::String (juce::CharPointer_UTF8 (text.c_str())).replace ("\\|", "|");
+    const auto prefix = juce::String (docgen::ProjectPaths::galleryMedia) + "/";
+    if (!path.startsWith (prefix) || !path.endsWith (extension))
+        return path;
+    return path.substring (prefix.length()).dropLastCharacters (juce::String (extension).length());
 }
 
-/** An HTML image as the gallery writes it: its source, size and alternative text. */
-const std::regex imageTag (R"re(<img src="([^"]+)" width="(\d+)" height="(\d+)" alt="([^"]*)">)re");
-
-/** The presets the committed gallery page lists in its generated part, read line by line. */
-std::vector<ListedPreset> readGallery (const juce::String& page)
+juce::String categoryFromHeading (const juce::String& heading)
 {
-    const std::regex row (
-        R"re(^\| <img src="([^"]+)" width="\d+" height="\d+" alt="([^"]*)"> \| \*\*(.*)\*\*<br>(.*) \|$)re");
-    const juce::String arrow (juce::CharPointer_UTF8 (" \xe2\x80\xba "));
+    return heading.replace (juce::String (juce::CharPointer_UTF8 (" \xe2\x80\xba ")), "//");
+}
+
+juce::String unescapeHtml (const juce::String& text)
+{
+    return text.replace ("&lt;", "<").replace ("&gt;", ">").replace ("&quot;", "\"").replace ("&amp;", "&");
+}
+
+/** An HTML image as the galleries write it: its source, size and alternative text. */
+const std::regex imageTag (R"re(<img src="([^"]+)" width="(\d+)" height="(\d+)" alt="([^"]*)">)re");
+/** A sound example's player with its one source. */
+const std::regex
+    audioTag (R"re(<audio controls preload="metadata" aria-label="([^"]+)"><source src="([^"]+)" type="([^"]+)">)re");
+
+/** The presets the Markdown gallery lists: per category a heading, per preset a heading, its
+    intent and its picture. */
+std::vector<ListedPreset> readMarkdownGallery (const juce::String& page)
+{
+    std::vector<ListedPreset> listed;
+    juce::String category;
+    for (const auto& line : juce::StringArray::fromLines (regionBody (page, "gallery")))
+    {
+        std::smatch image;
+        const auto text = line.toStdString();
+        if (line.startsWith ("## "))
+            category = categoryFromHeading (line.substring (3));
+        else if (line.startsWith ("### "))
+            listed.push_back ({ category, line.substring (4), {}, {}, {} });
+        else if (std::regex_match (text, image, imageTag) && !listed.empty() && listed.back().mediaName.isEmpty())
+        {
+            listed.back().mediaName = mediaNameOf (image[1].str(), docgen::pictureExtension);
+            EXPECT_TRUE (juce::String (image[4].str()).contains (listed.back().name))
+                << "the picture's text names another preset: " << text;
+        }
+        else if (line.isNotEmpty() && !listed.empty() && listed.back().intent.isEmpty())
+            listed.back().intent = line;
+    }
+    return listed;
+}
+
+/** The presets the HTML gallery lists: per category a heading, per preset a section with its
+    picture, name, intent and sound examples. */
+std::vector<ListedPreset> readHtmlGallery (const juce::String& page)
+{
+    const std::regex heading (R"re(^<h2 id="([^"]+)">(.*)</h2>$)re");
+    const std::regex section (R"re(^<section class="preset" id="([^"]+)">$)re");
+    const std::regex name (R"re(^<h3>(.*)</h3>$)re");
+    const std::regex intent (R"re(^<p>(.*)</p>$)re");
 
     std::vector<ListedPreset> listed;
     juce::String category;
     for (const auto& line : juce::StringArray::fromLines (regionBody (page, "gallery")))
     {
-        if (line.startsWith ("## "))
-        {
-            category = line.substring (3).replace (arrow, "//");
-            continue;
-        }
         std::smatch match;
         const auto text = line.toStdString();
-        if (!std::regex_match (text, match, row))
+        if (std::regex_match (text, match, heading))
+        {
+            category = categoryFromHeading (unescapeHtml (match[2].str()));
+            EXPECT_EQ (juce::String (match[1].str()), docgen::makeCategoryAnchor (category));
+        }
+        else if (std::regex_match (text, match, section))
+            listed.push_back ({ category, {}, {}, juce::String (match[1].str()), {} });
+        else if (listed.empty())
             continue;
-        EXPECT_EQ (match[2].str(), match[3].str()) << "the picture's text names another preset: " << text;
-        // The intent is broken into short lines to keep the table narrow.
-        listed.push_back ({ category, unescapeCell (match[3].str()),
-                            unescapeCell (match[4].str()).replace ("<br>", " "), juce::String (match[1].str()) });
+        else if (std::regex_match (text, match, imageTag))
+        {
+            EXPECT_EQ (mediaNameOf (match[1].str(), docgen::pictureExtension), listed.back().mediaName);
+            EXPECT_TRUE (unescapeHtml (match[4].str()).contains (listed.back().name)) << text;
+        }
+        else if (std::regex_match (text, match, name))
+            listed.back().name = unescapeHtml (match[1].str());
+        else if (std::regex_match (text, match, intent) && listed.back().intent.isEmpty())
+            listed.back().intent = unescapeHtml (match[1].str());
+        else if (std::regex_search (text, match, audioTag))
+        {
+            EXPECT_EQ (juce::String (match[3].str()), docgen::clipMimeType);
+            listed.back().clips.add (mediaNameOf (match[2].str(), docgen::clipExtension));
+        }
     }
     return listed;
 }
+
+struct GalleryPage
+{
+    const char* path;
+    std::vector<ListedPreset> (*read) (const juce::String&);
+};
+
+const GalleryPage galleryPages[] { { docgen::ProjectPaths::gallery, readMarkdownGallery },
+                                   { docgen::ProjectPaths::galleryPage, readHtmlGallery } };
 
 TEST (PresetGallery, ListsExactlyThePresetsOfTheTableInTheirCategoriesWithTheirIntents)
 {
@@ -260,29 +332,61 @@ TEST (PresetGallery, ListsExactlyThePresetsOfTheTableInTheirCategoriesWithTheirI
     const auto designs = presetgen::parseTable (readCommitted (presetgen::ProjectPaths::table), errors);
     ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 
-    const auto listed = readGallery (readCommitted (docgen::ProjectPaths::gallery));
-    ASSERT_FALSE (listed.empty());
-
     std::map<juce::String, const presetgen::PresetDesign*> table;
     for (const auto& design : designs)
         table[design.name] = &design;
 
-    std::set<juce::String> seen;
-    for (const auto& preset : listed)
+    for (const auto& page : galleryPages)
     {
-        SCOPED_TRACE (preset.name);
-        EXPECT_TRUE (seen.insert (preset.name).second) << "listed twice";
-        const auto found = table.find (preset.name);
-        if (found == table.end())
+        SCOPED_TRACE (page.path);
+        const auto listed = page.read (readCommitted (page.path));
+        ASSERT_FALSE (listed.empty());
+
+        std::set<juce::String> seen;
+        for (const auto& preset : listed)
         {
-            ADD_FAILURE() << "not in the preset table";
-            continue;
+            SCOPED_TRACE (preset.name);
+            EXPECT_TRUE (seen.insert (preset.name).second) << "listed twice";
+            const auto found = table.find (preset.name);
+            if (found == table.end())
+            {
+                ADD_FAILURE() << "not in the preset table";
+                continue;
+            }
+            EXPECT_EQ (preset.category, found->second->category);
+            EXPECT_EQ (preset.intent, found->second->intent.trim());
+            // The file names follow the preset files' names, which the table keeps unique.
+            EXPECT_EQ (preset.mediaName,
+                       presetgen::makeFileName (preset.name).upToLastOccurrenceOf (".", false, false));
         }
-        EXPECT_EQ (preset.category, found->second->category);
-        EXPECT_EQ (preset.intent, found->second->intent.trim());
+        for (const auto& design : designs)
+            EXPECT_EQ (seen.count (design.name), 1u) << design.name << " is missing from the gallery";
     }
-    for (const auto& design : designs)
-        EXPECT_EQ (seen.count (design.name), 1u) << design.name << " is missing from the gallery";
+}
+
+TEST (PresetGallery, TheHtmlPageOffersEachPresetsExampleWithTheDryOneAndLinksItsCategories)
+{
+    const auto page = readCommitted (docgen::ProjectPaths::galleryPage);
+    for (const auto& preset : readHtmlGallery (page))
+        EXPECT_EQ (preset.clips, juce::StringArray (preset.mediaName, docgen::dryMediaName)) << preset.name;
+
+    // The dry example stands on its own near the top, before the presets.
+    const auto dry = page.indexOf (juce::String ("<section class=\"preset dry\" id=\"") + docgen::dryMediaName + "\">");
+    ASSERT_GE (dry, 0);
+    EXPECT_LT (dry, page.indexOf ("<section class=\"preset\""));
+    EXPECT_LT (dry, page.indexOf ("<section class=\"reading\""));
+
+    // Every link of the category list leads to a heading, and every heading has its link.
+    std::set<std::string> links, headings;
+    const auto text = page.toStdString();
+    const std::regex link (R"re(<li><a href="#([^"]+)">)re"), heading (R"re(<h2 id="([^"]+)">)re");
+    for (auto it = std::sregex_iterator (text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE (links.insert ((*it)[1].str()).second) << (*it)[1].str() << " listed twice";
+    for (auto it = std::sregex_iterator (text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE (headings.insert ((*it)[1].str()).second) << (*it)[1].str() << " used twice";
+    headings.erase ("reading");
+    EXPECT_FALSE (links.empty());
+    EXPECT_EQ (links, headings);
 }
 
 /** Width and height from a PNG file's header; nothing when the bytes are no PNG. */
@@ -301,40 +405,111 @@ std::optional<std::pair<int, int>> pngSize (const juce::MemoryBlock& bytes)
     return std::pair { bigEndian (16), bigEndian (20) };
 }
 
-TEST (PresetGallery, EveryPictureThePageNamesExistsAtItsSizeAndNoOtherLiesBesideThem)
+/** The playing time of an Ogg Opus file as a player reckons it: the last page's granule position
+    less the pre-skip of the stream's header, at Opus's 48 kHz; nothing when the bytes are no Ogg
+    Opus stream. */
+std::optional<double> opusSeconds (const juce::MemoryBlock& bytes)
 {
-    const auto page = readCommitted (docgen::ProjectPaths::gallery);
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const auto size = bytes.getSize();
+    const auto little = [data] (size_t at, int count)
+    {
+        uint64_t value = 0;
+        for (int i = count; --i >= 0;)
+            value = (value << 8) | data[at + size_t (i)];
+        return value;
+    };
+
+    std::optional<uint64_t> preSkip, lastGranule;
+    for (size_t page = 0; page < size;)
+    {
+        if (page + 27 > size || std::memcmp (data + page, "OggS", 4) != 0)
+            return std::nullopt;
+        const size_t segments = data[page + 26];
+        const auto body = page + 27 + segments;
+        if (body > size)
+            return std::nullopt;
+        size_t length = 0;
+        for (size_t i = 0; i < segments; ++i)
+            length += data[page + 27 + i];
+        if (body + length > size)
+            return std::nullopt; // cut short
+        if (page == 0)
+        {
+            if (length < 19 || body + 19 > size || std::memcmp (data + body, "OpusHead", 8) != 0)
+                return std::nullopt;
+            preSkip = little (body + 10, 2);
+        }
+        lastGranule = little (page + 6, 8);
+        page = body + length;
+    }
+    if (!preSkip || !lastGranule || *lastGranule < *preSkip)
+        return std::nullopt;
+    return double (*lastGranule - *preSkip) / 48000.0;
+}
+
+TEST (PresetGallery, EveryPictureAndExampleThePagesNameExistsAtItsSizeAndLengthAndNoOtherLiesBesideThem)
+{
     const auto docs = projectFolder().getChildFile (docgen::ProjectPaths::gallery).getParentDirectory();
-    const juce::String folder (docgen::ProjectPaths::galleryImages);
+    const juce::String folder (docgen::ProjectPaths::galleryMedia);
 
     std::set<juce::String> named;
-    const auto text = page.toStdString();
-    for (auto it = std::sregex_iterator (text.begin(), text.end(), imageTag); it != std::sregex_iterator(); ++it)
+    for (const auto& galleryPage : galleryPages)
     {
-        const juce::String path ((*it)[1].str());
-        SCOPED_TRACE (path);
-        EXPECT_TRUE (named.insert (path).second) << "named twice";
+        SCOPED_TRACE (galleryPage.path);
+        const auto page = readCommitted (galleryPage.path);
+        const auto text = page.toStdString();
 
-        juce::MemoryBlock bytes;
-        if (!docs.getChildFile (path).loadFileAsData (bytes))
+        std::set<juce::String> pictures;
+        for (auto it = std::sregex_iterator (text.begin(), text.end(), imageTag); it != std::sregex_iterator(); ++it)
         {
-            ADD_FAILURE() << "does not exist";
-            continue;
+            const juce::String path ((*it)[1].str());
+            SCOPED_TRACE (path);
+            EXPECT_TRUE (pictures.insert (path).second) << "named twice";
+            named.insert (path);
+
+            juce::MemoryBlock bytes;
+            if (!docs.getChildFile (path).loadFileAsData (bytes))
+            {
+                ADD_FAILURE() << "does not exist";
+                continue;
+            }
+            const auto size = pngSize (bytes);
+            ASSERT_TRUE (size.has_value()) << "is not a PNG picture";
+            EXPECT_EQ (size->first, std::stoi ((*it)[2].str()));
+            EXPECT_EQ (size->second, std::stoi ((*it)[3].str()));
+            EXPECT_EQ (size->first, docgen::GalleryPictureSize::width);
+            EXPECT_EQ (size->second, docgen::GalleryPictureSize::height);
         }
-        const auto size = pngSize (bytes);
-        ASSERT_TRUE (size.has_value()) << "is not a PNG picture";
-        EXPECT_EQ (size->first, std::stoi ((*it)[2].str()));
-        EXPECT_EQ (size->second, std::stoi ((*it)[3].str()));
+        // The dry signal's picture and one per listed preset.
+        EXPECT_EQ (pictures.count (folder + "/" + docgen::dryMediaName + docgen::pictureExtension), 1u);
+        EXPECT_EQ (pictures.size(), galleryPage.read (page).size() + 1);
+
+        for (auto it = std::sregex_iterator (text.begin(), text.end(), audioTag); it != std::sregex_iterator(); ++it)
+        {
+            const juce::String path ((*it)[2].str());
+            if (!named.insert (path).second)
+                continue; // the dry example stands beside every preset
+            SCOPED_TRACE (path);
+
+            juce::MemoryBlock bytes;
+            if (!docs.getChildFile (path).loadFileAsData (bytes))
+            {
+                ADD_FAILURE() << "does not exist";
+                continue;
+            }
+            const auto seconds = opusSeconds (bytes);
+            ASSERT_TRUE (seconds.has_value()) << "is not an Ogg Opus file";
+            // Every example is the test signal and the same tail, to the sample.
+            EXPECT_NEAR (*seconds, docgen::GalleryClip::seconds, 0.5 / 48000.0);
+        }
     }
+    EXPECT_EQ (named.count (folder + "/" + docgen::dryMediaName + docgen::clipExtension), 1u);
 
-    // The dry signal's picture and one per listed preset.
-    EXPECT_EQ (named.count (folder + "/" + docgen::dryImageName), 1u);
-    EXPECT_EQ (named.size(), readGallery (page).size() + 1);
-
-    // A renamed or removed preset leaves no picture behind.
+    // A renamed or removed preset leaves nothing behind.
     for (const auto& file : docs.getChildFile (folder).findChildFiles (juce::File::findFiles, false, "*"))
         EXPECT_EQ (named.count (folder + "/" + file.getFileName()), 1u)
-            << file.getFileName() << " is named by no gallery entry";
+            << file.getFileName() << " is named by no gallery page";
 }
 
 } // namespace

@@ -105,6 +105,7 @@ check_tree() {
         signal-flow.svg docs/signal-flow.svg
         screenshot.png docs/screenshot.png
         presets.md docs/presets.md
+        presets.html docs/presets.html
         CourierPrime-OFL.txt Resources/Fonts/CourierPrime-OFL.txt
         SourceCodePro-OFL.txt Resources/Fonts/SourceCodePro-OFL.txt
     )
@@ -114,11 +115,11 @@ check_tree() {
         cmp -s "$docs/${docs_table[i]}" "$source_dir/${docs_table[i + 1]}" ||
             fail "${docs_table[i]} differs from ${docs_table[i + 1]}"
     done
-    # The gallery's pictures, every one and nothing else.
+    # The gallery's pictures and sound examples, every one and nothing else.
     diff <(cd "$source_dir/docs/presets" && find . -type f | sort) <(cd "$docs/presets" && find . -type f | sort) >&2 ||
-        fail "the installed gallery pictures differ from docs/presets"
+        fail "the installed gallery pictures and examples differ from docs/presets"
     [ -z "$(find "$docs" -mindepth 1 -not -type f -not -path "$docs/presets")" ] ||
-        fail "the documents folder holds more than files and the gallery's pictures"
+        fail "the documents folder holds more than files and the gallery's pictures and examples"
 
     local bad
     bad=$(find "$usr" -type d -not -perm 755)

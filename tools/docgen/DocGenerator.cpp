@@ -128,6 +128,35 @@ juce::String findRegionName (const juce::String& document, int markerStart, int&
     return rest.upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (":", false, false);
 }
 
+juce::String mediaPath (const juce::String& mediaName, const char* extension)
+{
+    return juce::String (ProjectPaths::galleryMedia) + "/" + mediaName + extension;
+}
+
+/** Text on one line, for a Markdown paragraph or heading. */
+juce::String oneLine (const juce::String& text)
+{
+    return text.replaceCharacters ("\r\n", "  ").trim();
+}
+
+/** How a gallery picture is laid out, for its alternative text. */
+juce::String describeLayout()
+{
+    return "mid (L+R) above, side (L" + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + "R) below";
+}
+
+juce::String describePicture (const juce::String& presetName)
+{
+    return "Spectrograms of the test signal through " + presetName + ": " + describeLayout();
+}
+
+juce::String describeDryPicture()
+{
+    return "Spectrograms of the dry test signal, a pink-noise burst and a plucked string: " + describeLayout();
+}
+
+const char* const dryClipText = "The dry test signal";
+
 const char* const beginPrefix = "<!-- BEGIN GENERATED ";
 const char* const endPrefix = "<!-- END GENERATED ";
 } // namespace
@@ -264,9 +293,9 @@ juce::String fillRegions (const juce::String& document, const std::vector<Region
 }
 
 //==============================================================================
-juce::String makeImageName (const juce::String& presetName)
+juce::String makeMediaName (const juce::String& presetName)
 {
-    return presetgen::makeFileName (presetName).upToLastOccurrenceOf (".", false, false) + ".png";
+    return presetgen::makeFileName (presetName).upToLastOccurrenceOf (".", false, false);
 }
 
 std::vector<GalleryEntry> makeGalleryEntries (const std::vector<presetgen::PresetDesign>& designs,
@@ -292,7 +321,7 @@ std::vector<GalleryEntry> makeGalleryEntries (const std::vector<presetgen::Prese
         if (design.category != category.name)
             errors.add ("\"" + preset.name + "\" is in the category \"" + category.name + "\", the table says \"" +
                         design.category + "\"");
-        entries.push_back ({ design.category, design.name, design.intent, makeImageName (design.name) });
+        entries.push_back ({ design.category, design.name, design.intent.trim(), makeMediaName (design.name) });
         byName.erase (found);
     };
     processor.getPresetManager().visitFactoryTree (visitor);
@@ -314,36 +343,43 @@ juce::String escapeCell (const juce::String& text)
     return text.replace ("|", "\\|").replaceCharacters ("\r\n", "  ").trim();
 }
 
-juce::String breakLines (const juce::String& text, int columns)
+juce::String escapeHtml (const juce::String& text)
 {
-    juce::StringArray lines;
-    juce::String line;
-    for (const auto& word : juce::StringArray::fromTokens (text, " ", {}))
-    {
-        if (line.isNotEmpty() && line.length() + 1 + word.length() > columns)
-        {
-            lines.add (line);
-            line.clear();
-        }
-        line << (line.isEmpty() ? "" : " ") << word;
-    }
-    lines.add (line);
-    return lines.joinIntoString ("<br>");
+    return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
 }
 
-juce::String makeImageTag (const juce::String& image, const juce::String& altText)
+juce::String makeImageTag (const juce::String& mediaName, const juce::String& altText)
 {
-    const auto attribute = [] (const juce::String& text)
-    { return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;"); };
-    return "<img src=\"" + attribute (juce::String (ProjectPaths::galleryImages) + "/" + image) + "\" width=\"" +
+    return "<img src=\"" + escapeHtml (mediaPath (mediaName, pictureExtension)) + "\" width=\"" +
            juce::String (GalleryPictureSize::width) + "\" height=\"" + juce::String (GalleryPictureSize::height) +
-           "\" alt=\"" + attribute (altText) + "\">";
+           "\" alt=\"" + escapeHtml (altText) + "\">";
+}
+
+juce::String makeAudioTag (const juce::String& mediaName, const juce::String& label)
+{
+    // The link inside shows only where a browser has no audio player at all.
+    const auto path = escapeHtml (mediaPath (mediaName, clipExtension));
+    return "<audio controls preload=\"metadata\" aria-label=\"" + escapeHtml (label) + "\"><source src=\"" + path +
+           "\" type=\"" + clipMimeType + "\"><a href=\"" + path + "\">" + escapeHtml (label) + "</a></audio>";
+}
+
+juce::String makeCategoryAnchor (const juce::String& category)
+{
+    juce::String anchor;
+    for (const auto c : category.toLowerCase())
+    {
+        if (juce::CharacterFunctions::isLetterOrDigit (c))
+            anchor += c;
+        else if (anchor.isNotEmpty() && !anchor.endsWithChar ('-'))
+            anchor += '-';
+    }
+    return anchor.trimCharactersAtEnd ("-");
 }
 
 juce::String makeGalleryPage (const std::vector<GalleryEntry>& entries)
 {
     juce::String page;
-    page << makeImageTag (dryImageName, "The dry test signal: a pink-noise burst and a plucked string") << "\n";
+    page << makeImageTag (dryMediaName, describeDryPicture()) << "\n";
 
     juce::String category;
     for (const auto& entry : entries)
@@ -351,14 +387,64 @@ juce::String makeGalleryPage (const std::vector<GalleryEntry>& entries)
         if (entry.category != category || &entry == &entries.front())
         {
             category = entry.category;
-            page << "\n## " << formatCategory (category) << "\n\n"
-                 << "| Sound | Preset |\n"
-                 << "|---|---|\n";
+            page << "\n## " << formatCategory (category) << "\n";
         }
-        page << "| " << makeImageTag (entry.image, entry.name) << " | **" << escapeCell (entry.name) << "**<br>"
-             << breakLines (escapeCell (entry.intent), galleryTextColumns) << " |\n";
+        page << "\n### " << oneLine (entry.name) << "\n\n"
+             << oneLine (entry.intent) << "\n\n"
+             << makeImageTag (entry.mediaName, describePicture (entry.name)) << "\n";
     }
     return page.trimEnd();
+}
+
+std::vector<Region> makeGalleryHtml (const std::vector<GalleryEntry>& entries)
+{
+    juce::String top;
+    top << "<nav class=\"categories\" aria-label=\"Categories\">\n<ul>\n";
+    juce::String category;
+    for (const auto& entry : entries)
+        if (entry.category != category || &entry == &entries.front())
+        {
+            category = entry.category;
+            top << "<li><a href=\"#" << makeCategoryAnchor (category) << "\">" << escapeHtml (formatCategory (category))
+                << "</a></li>\n";
+        }
+    top << "</ul>\n</nav>\n\n";
+
+    const auto seconds = [] (double s)
+    { return juce::String (s, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); };
+    // Name and players come before the picture, for screen readers and for narrow screens that
+    // stack them; wider screens show the picture on the left.
+    top << "<section class=\"preset dry\" id=\"" << dryMediaName << "\">\n"
+        << "<div class=\"about\">\n"
+        << "<h2>Dry</h2>\n"
+        << "<p>The test signal as it goes in. Every example is " << seconds (GalleryClip::seconds)
+        << " seconds long: " << seconds (GalleryClip::signalSeconds) << " s of test signal and "
+        << seconds (GalleryClip::tailSeconds) << " s of what rings on after it.</p>\n"
+        << "<p class=\"listen\"><span>Dry</span>" << makeAudioTag (dryMediaName, dryClipText) << "</p>\n"
+        << "</div>\n"
+        << makeImageTag (dryMediaName, describeDryPicture()) << "\n</section>";
+
+    juce::String page;
+    for (const auto& entry : entries)
+    {
+        if (entry.category != category || &entry == &entries.front())
+        {
+            category = entry.category;
+            page << "\n<h2 id=\"" << makeCategoryAnchor (category) << "\">" << escapeHtml (formatCategory (category))
+                 << "</h2>\n";
+        }
+        page << "\n<section class=\"preset\" id=\"" << escapeHtml (entry.mediaName) << "\">\n"
+             << "<div class=\"about\">\n"
+             << "<h3>" << escapeHtml (entry.name) << "</h3>\n"
+             << "<p>" << escapeHtml (oneLine (entry.intent)) << "</p>\n"
+             << "<p class=\"listen\"><span>Preset</span>"
+             << makeAudioTag (entry.mediaName, entry.name + ", through the preset") << "</p>\n"
+             << "<p class=\"listen\"><span>Dry</span>" << makeAudioTag (dryMediaName, entry.name + ", dry to compare")
+             << "</p>\n"
+             << "</div>\n"
+             << makeImageTag (entry.mediaName, describePicture (entry.name)) << "\n</section>\n";
+    }
+    return { { "gallery-top", top }, { "gallery", page.trim() } };
 }
 
 //==============================================================================
@@ -382,10 +468,11 @@ bool readTextFile (const juce::File& file, juce::String& text, juce::StringArray
 
 std::vector<GeneratedDocument> generate (const juce::File& projectFolder, juce::StringArray& errors)
 {
-    juce::String table, manual, gallery;
+    juce::String table, manual, gallery, galleryPage;
     if (!readTextFile (projectFolder.getChildFile (presetgen::ProjectPaths::table), table, errors) ||
         !readTextFile (projectFolder.getChildFile (ProjectPaths::manual), manual, errors) ||
-        !readTextFile (projectFolder.getChildFile (ProjectPaths::gallery), gallery, errors))
+        !readTextFile (projectFolder.getChildFile (ProjectPaths::gallery), gallery, errors) ||
+        !readTextFile (projectFolder.getChildFile (ProjectPaths::galleryPage), galleryPage, errors))
         return {};
 
     const auto designs = presetgen::parseTable (table, errors);
@@ -398,6 +485,7 @@ std::vector<GeneratedDocument> generate (const juce::File& projectFolder, juce::
         { ProjectPaths::manual, fillRegions (manual, makeManualRegions (describeControls()), errors) });
     documents.push_back (
         { ProjectPaths::gallery, fillRegions (gallery, { { "gallery", makeGalleryPage (entries) } }, errors) });
+    documents.push_back ({ ProjectPaths::galleryPage, fillRegions (galleryPage, makeGalleryHtml (entries), errors) });
     if (!errors.isEmpty())
         return {};
     return documents;

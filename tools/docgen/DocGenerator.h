@@ -20,19 +20,35 @@ namespace docgen
 struct ProjectPaths
 {
     static constexpr const char* manual = "docs/manual.md";
+    /** The gallery for reading on a repository site, and the one to listen to in a browser. */
     static constexpr const char* gallery = "docs/presets.md";
-    /** The gallery's pictures, relative to the gallery page's folder (docs/). */
-    static constexpr const char* galleryImages = "presets";
+    static constexpr const char* galleryPage = "docs/presets.html";
+    /** The gallery's pictures and sound examples, relative to the gallery pages' folder (docs/). */
+    static constexpr const char* galleryMedia = "presets";
 };
 
-/** The picture of the unprocessed test signal at the top of the gallery. */
-inline constexpr const char* dryImageName = "dry.png";
+/** The file names, without extension, of the unprocessed test signal's picture and example. */
+inline constexpr const char* dryMediaName = "dry";
+inline constexpr const char* pictureExtension = ".png";
+inline constexpr const char* clipExtension = ".opus";
+/** What the pages tell the browser the examples are; every browser that plays Opus in Ogg knows it. */
+inline constexpr const char* clipMimeType = "audio/ogg; codecs=opus";
 
 /** The size of every gallery picture in pixels; the gallery script draws them this size. */
 struct GalleryPictureSize
 {
-    static constexpr int width = 300;
-    static constexpr int height = 120;
+    static constexpr int width = 640;
+    static constexpr int height = 400;
+};
+
+/** Every sound example is the test signal followed by a fixed tail, so that all have one length
+    and one time axis; a preset that rings on longer fades out at the end. The gallery script
+    makes the test signal this long and renders the tail. */
+struct GalleryClip
+{
+    static constexpr double signalSeconds = 4.5;
+    static constexpr double tailSeconds = 1.5;
+    static constexpr double seconds = signalSeconds + tailSeconds;
 };
 
 //==============================================================================
@@ -81,11 +97,11 @@ struct GalleryEntry
     juce::String category; // full path with "//" between levels, as the design table names it
     juce::String name;
     juce::String intent;
-    juce::String image; // file name inside the gallery's picture folder
+    juce::String mediaName; // "cowboy_bebop": its picture's and example's file name without extension
 };
 
-/** "cowboy_bebop.png" for "Cowboy bebop": the preset's file name with the picture's extension. */
-[[nodiscard]] juce::String makeImageName (const juce::String& presetName);
+/** "cowboy_bebop" for "Cowboy bebop": the preset's file name without its extension. */
+[[nodiscard]] juce::String makeMediaName (const juce::String& presetName);
 
 /** The design table's presets in the order the browser's menu lists them. Every preset of the
     compiled library must be in the table under its category, and every table row in the library. */
@@ -98,19 +114,27 @@ struct GalleryEntry
 /** The text as one cell of a Markdown table: pipes escaped, no line breaks. */
 [[nodiscard]] juce::String escapeCell (const juce::String& text);
 
-/** Browsers shrink a table's pictures to fit long text beside them; text broken into lines of
-    this many characters leaves the gallery's tables narrow enough for the pictures' full size. */
-inline constexpr int galleryTextColumns = 48;
+/** The text with the characters that HTML gives a meaning escaped, fit for text and attribute values. */
+[[nodiscard]] juce::String escapeHtml (const juce::String& text);
 
-/** The words of text joined into lines of at most columns characters (a longer word stands alone),
-    separated by "<br>". */
-[[nodiscard]] juce::String breakLines (const juce::String& text, int columns);
+/** An HTML image of a gallery picture (file name without extension) at its size, which Markdown
+    keeps as it is. */
+[[nodiscard]] juce::String makeImageTag (const juce::String& mediaName, const juce::String& altText);
 
-/** An HTML image of a gallery picture at its size, which Markdown keeps as it is. */
-[[nodiscard]] juce::String makeImageTag (const juce::String& image, const juce::String& altText);
+/** An HTML audio player of a gallery example (file name without extension) with its label. */
+[[nodiscard]] juce::String makeAudioTag (const juce::String& mediaName, const juce::String& label);
 
-/** The gallery's generated part: the dry signal's picture, then a table of presets per category. */
+/** The fragment identifier of a category's heading on the HTML page: "guitar-clean-modulation". */
+[[nodiscard]] juce::String makeCategoryAnchor (const juce::String& category);
+
+/** The Markdown gallery's generated part: the dry signal's picture, then per category a heading
+    and per preset its name, intent and picture. */
 [[nodiscard]] juce::String makeGalleryPage (const std::vector<GalleryEntry>& entries);
+
+/** The HTML gallery's generated parts: "gallery-top" with the categories as links and the dry
+    signal's picture and example, and "gallery" with per category a heading and per preset its
+    name, intent, picture, example and the dry example beside it. */
+[[nodiscard]] std::vector<Region> makeGalleryHtml (const std::vector<GalleryEntry>& entries);
 
 //==============================================================================
 /** A generated document: its path relative to the project folder and its full text. */
@@ -120,8 +144,8 @@ struct GeneratedDocument
     juce::String text;
 };
 
-/** Both documents for the project folder: the manual as committed there with its generated parts
-    renewed, and the gallery page made from the design table. Empty on any error. */
+/** The documents for the project folder: the manual as committed there with its generated parts
+    renewed, and the two gallery pages with theirs made from the design table. Empty on any error. */
 [[nodiscard]] std::vector<GeneratedDocument> generate (const juce::File& projectFolder, juce::StringArray& errors);
 
 /** Reads a text file that must be valid UTF-8. */

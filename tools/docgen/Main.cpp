@@ -16,16 +16,21 @@ int fail (const juce::StringArray& errors)
 
 int usage()
 {
-    std::cerr << "usage: tanglewave-docgen [--out DIR] [--check] [--gallery-list | --picture-size] [project folder]\n"
+    std::cerr << "usage: tanglewave-docgen [--out DIR] [--check] [--gallery-list | --picture-size | --clip-timing]\n"
+                 "                         [project folder]\n"
                  "  Renews the generated parts of "
-              << docgen::ProjectPaths::manual << " and " << docgen::ProjectPaths::gallery
+              << docgen::ProjectPaths::manual << ", " << docgen::ProjectPaths::gallery << " and "
+              << docgen::ProjectPaths::galleryPage
               << " from the parameter table,\n"
                  "  the processor's labels and the factory preset table.\n"
                  "  --out DIR        writes the documents below DIR instead of the project folder\n"
                  "  --check          only reports the documents that differ; exits with 1 when any does\n"
-                 "  --gallery-list   prints one line per factory preset, its picture's file name and its\n"
-                 "                   name separated by a tab, in the gallery's order, and exits\n"
-                 "  --picture-size   prints the gallery pictures' width and height in pixels and exits\n";
+                 "  --gallery-list   prints one line per factory preset, its picture's and sound example's\n"
+                 "                   file name without extension and its name separated by a tab, in the\n"
+                 "                   gallery's order, and exits\n"
+                 "  --picture-size   prints the gallery pictures' width and height in pixels and exits\n"
+                 "  --clip-timing    prints the length of the sound examples' test signal and of their tail\n"
+                 "                   in seconds and exits\n";
     return 2;
 }
 } // namespace
@@ -53,6 +58,11 @@ int main (int argc, char* argv[])
             std::cout << docgen::GalleryPictureSize::width << ' ' << docgen::GalleryPictureSize::height << '\n';
             return 0;
         }
+        else if (argument == "--clip-timing")
+        {
+            std::cout << docgen::GalleryClip::signalSeconds << ' ' << docgen::GalleryClip::tailSeconds << '\n';
+            return 0;
+        }
         else if (argument == "--out" && i + 1 < argc)
             outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
         else if (!argument.startsWith ("-"))
@@ -72,7 +82,7 @@ int main (int argc, char* argv[])
         if (!errors.isEmpty())
             return fail (errors);
         for (const auto& entry : entries)
-            std::cout << entry.image << '\t' << entry.name << '\n';
+            std::cout << entry.mediaName << '\t' << entry.name << '\n';
         return 0;
     }
 
