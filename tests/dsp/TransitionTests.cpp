@@ -38,10 +38,9 @@ float largestDifferenceFrom (const juce::AudioBuffer<float>& a, const juce::Audi
 /** Runs both stages over the same input in blocks, calling change (stage) before the block that
     starts at each of the given samples; returns both outputs. */
 template <typename Stage>
-std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> runBoth (Stage& fading, Stage& instant,
-                                                                        const juce::AudioBuffer<float>& input,
-                                                                        const std::vector<int>& changesAt,
-                                                                        const std::function<void (Stage&, int)>& change)
+std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>>
+runBoth (Stage& fading, Stage& instant, const juce::AudioBuffer<float>& input, const std::vector<int>& changesAt,
+         const std::function<void (Stage&, int)>& change)
 {
     auto a = input, b = input;
     for (int start = 0; start < input.getNumSamples(); start += blockSize)
@@ -85,10 +84,12 @@ TEST (Crossfade, GainsFollowTheirLawAndEndExactly)
         {
             // Sample i is at t = (i + 1) / 48 of the way.
             const auto t = juce::jmin (1.0, static_cast<double> (i + 1) / 48.0);
-            const auto incoming = law == Crossfade<float>::Law::equalPower ? std::sin (juce::MathConstants<double>::halfPi * t)
-                                                                           : 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t);
-            const auto outgoing = law == Crossfade<float>::Law::equalPower ? std::cos (juce::MathConstants<double>::halfPi * t)
-                                                                           : 1.0 - incoming;
+            const auto incoming = law == Crossfade<float>::Law::equalPower
+                                      ? std::sin (juce::MathConstants<double>::halfPi * t)
+                                      : 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t);
+            const auto outgoing = law == Crossfade<float>::Law::equalPower
+                                      ? std::cos (juce::MathConstants<double>::halfPi * t)
+                                      : 1.0 - incoming;
             EXPECT_NEAR (in[i], incoming, 1.0e-6) << i;
             EXPECT_NEAR (out[i], outgoing, 1.0e-6) << i;
         }
@@ -105,13 +106,14 @@ TEST (Crossfade, GainsFollowTheirLawAndEndExactly)
     EXPECT_FALSE (none.isEnabled()) << "without a length every change is instant";
 }
 
-TEST (Transitions, ANewStageCountFadesInAndThenIsTheInstantOne)
+TEST (StageTransitions, ANewStageCountFadesInAndThenIsTheInstantOne)
 {
     Phaser<float> fading, instant;
     for (auto* p : { &fading, &instant })
     {
         p->mix.fixValue (100.0f);
-        p->feedback.setValue (40.0f, false, true); // the feedback loop runs: the new chain is the instant one all the same
+        p->feedback.setValue (40.0f, false,
+                              true); // the feedback loop runs: the new chain is the instant one all the same
         p->setNumStages (4);
     }
     fading.setStageFadeSeconds (fadeSeconds);
@@ -119,26 +121,28 @@ TEST (Transitions, ANewStageCountFadesInAndThenIsTheInstantOne)
         p->prepareAndReset (tw::test::makeSpec (rate, blockSize, 2));
 
     const auto input = tw::test::noise (2, 8192, 0.5f, 41);
-    const auto [a, b] = runBoth<Phaser<float>> (fading, instant, input, { 2048 },
-                                                [] (Phaser<float>& p, int) { p.setNumStages (18); });
+    const auto [a, b] =
+        runBoth<Phaser<float>> (fading, instant, input, { 2048 }, [] (Phaser<float>& p, int) { p.setNumStages (18); });
 
     EXPECT_EQ (differingFrom (a, b, 0, 2048), 0) << "nothing changes before the change";
     EXPECT_GT (differingFrom (a, b, 2048, 2048 + fadeSamples), fadeSamples) << "the fade makes its own sound";
     EXPECT_EQ (differingFrom (a, b, 2048 + fadeSamples, 8192), 0) << "after the fade, the instant change's sound";
 }
 
-TEST (Transitions, AChorusSwitchFadesAndThenIsTheInstantOne)
+TEST (StageTransitions, AChorusSwitchFadesAndThenIsTheInstantOne)
 {
     // Both ways, each switch, and both at once; the chorus loops run.
     struct Case
     {
         bool a0, b0, a1, b1;
     };
-    for (const auto c : { Case { true, true, false, true }, Case { true, true, true, false }, Case { false, true, true, true },
-                          Case { true, false, true, true }, Case { true, true, false, false }, Case { false, false, true, true },
-                          Case { true, false, false, true } })
+    for (const auto c :
+         { Case { true, true, false, true }, Case { true, true, true, false }, Case { false, true, true, true },
+           Case { true, false, true, true }, Case { true, true, false, false }, Case { false, false, true, true },
+           Case { true, false, false, true } })
     {
-        SCOPED_TRACE (std::to_string (c.a0) + std::to_string (c.b0) + " to " + std::to_string (c.a1) + std::to_string (c.b1));
+        SCOPED_TRACE (std::to_string (c.a0) + std::to_string (c.b0) + " to " + std::to_string (c.a1) +
+                      std::to_string (c.b1));
         Zarader<float> fading, instant;
         for (auto* z : { &fading, &instant })
         {
@@ -175,7 +179,7 @@ TEST (Transitions, AChorusSwitchFadesAndThenIsTheInstantOne)
     }
 }
 
-TEST (Transitions, AChorusSwitchedOffAndOnBeforeTheNextBlockStillRestartsFromSilence)
+TEST (StageTransitions, AChorusSwitchedOffAndOnBeforeTheNextBlockStillRestartsFromSilence)
 {
     Zarader<float> chain;
     chain.mixer.mix.fixValue (100.0f);
@@ -206,7 +210,7 @@ TEST (Transitions, AChorusSwitchedOffAndOnBeforeTheNextBlockStillRestartsFromSil
     EXPECT_EQ (tw::test::peak (probe, 0, 9600), 0.0f);
 }
 
-TEST (Transitions, AnLfoShapeChangeGlidesAndThenIsTheInstantOne)
+TEST (StageTransitions, AnLfoShapeChangeGlidesAndThenIsTheInstantOne)
 {
     // Sine to mid-sweep and back, as the LFO master switch moves every LFO; a third oscillator
     // keeps sweeping, for what the glide leaves from.
@@ -266,7 +270,7 @@ TEST (Transitions, AnLfoShapeChangeGlidesAndThenIsTheInstantOne)
     EXPECT_EQ (between, 2 * 2 * fadeSamples);
 }
 
-TEST (Transitions, TheAutoPannerFadesAndThenIsTheInstantOne)
+TEST (StageTransitions, TheAutoPannerFadesAndThenIsTheInstantOne)
 {
     StereoDelay<float> fading, instant;
     for (auto* d : { &fading, &instant })

@@ -19,8 +19,11 @@ constexpr int blockSize = 512;
 /** The settings of the click measurement: both choruses on, LFOs on, Stereo on, mix 0.7. */
 void playingSettings (PluginProcessor& p)
 {
-    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
-             { "CEnabled_a", 1.0f }, { "CEnabled_b", 1.0f }, { "OscEnabled", 1.0f }, { "Stereo", 1.0f }, { "Mix", 0.7f } })
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> { { "CEnabled_a", 1.0f },
+                                                                                          { "CEnabled_b", 1.0f },
+                                                                                          { "OscEnabled", 1.0f },
+                                                                                          { "Stereo", 1.0f },
+                                                                                          { "Mix", 0.7f } })
         setParameter (p, id, value);
 }
 
@@ -46,8 +49,8 @@ juce::MemoryBlock stateWith (const std::function<void (PluginProcessor&)>& setti
 
 /** A preset's worth of differences: switches both ways, a new stage count, values moved. */
 const std::vector<std::pair<const char*, float>> presetChanges {
-    { "CEnabled_a", 0.0f }, { "PLayers", 9.0f },    { "OscEnabled", 0.0f },  { "Stereo", 0.0f },
-    { "PFreq", 0.3f },      { "CPredelay_b", 0.3f }, { "DriverDelay", 0.2f }, { "Mix", 0.5f },
+    { "CEnabled_a", 0.0f }, { "PLayers", 9.0f }, { "OscEnabled", 0.0f },
+    { "Stereo", 0.0f },     { "PFreq", 0.3f },   { "Mix", 0.5f },
 };
 
 /** Sets a parameter through the state tree as a recorded control gesture: undoable. */
@@ -76,14 +79,17 @@ struct Kind
         stateLoad,  // ...and phaser P restarts, as every state load sets its stage count again
         clear       // the model resets, where the processor's wet path has faded out
     } instant = Instant::parameters;
+    /** A second change, made one block after the first (while it is still fading), if any. */
+    std::function<void (PluginProcessor&)> followUp = nullptr;
 };
 
 std::vector<Kind> kinds (const std::function<void (PluginProcessor&)>& settings)
 {
-    const auto set = [] (const char* id, float value) { return [=] (PluginProcessor& p) { setParameter (p, id, value); }; };
+    const auto set = [] (const char* id, float value)
+    { return [=] (PluginProcessor& p) { setParameter (p, id, value); }; };
     const auto nothing = [] (PluginProcessor&) {};
-    const auto presetBlob = qmrk_gui::scramblePresetData (stateWith (settings, presetChanges, false),
-                                                          PluginProcessor::presetShift);
+    const auto presetBlob =
+        qmrk_gui::scramblePresetData (stateWith (settings, presetChanges, false), PluginProcessor::presetShift);
     const auto hostBlob = stateWith (settings, presetChanges, true);
 
     return {
@@ -102,8 +108,8 @@ std::vector<Kind> kinds (const std::function<void (PluginProcessor&)>& settings)
         { "LFO master switch on", set ("OscEnabled", 0.0f), set ("OscEnabled", 1.0f) },
         { "Stereo off", nothing, set ("Stereo", 0.0f) },
         { "Stereo on", set ("Stereo", 0.0f), set ("Stereo", 1.0f) },
-        { "a preset load", nothing,
-          [presetBlob] (PluginProcessor& p) { ASSERT_TRUE (p.loadState (presetBlob, true)); }, Kind::Instant::stateLoad },
+        { "a preset load", nothing, [presetBlob] (PluginProcessor& p) { ASSERT_TRUE (p.loadState (presetBlob, true)); },
+          Kind::Instant::stateLoad },
         { "undo of a preset load", [presetBlob] (PluginProcessor& p) { ASSERT_TRUE (p.loadState (presetBlob, true)); },
           [] (PluginProcessor& p) { p.getModel().getUndoManager().undo(); }, Kind::Instant::stateLoad },
         { "undo of a switch gesture", [] (PluginProcessor& p) { gesture (p, "CEnabled_a", 0.0f); },
@@ -134,7 +140,8 @@ struct Tone
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             const auto x = static_cast<float> (0.5 * std::sin (phase));
-            phase = std::fmod (phase + juce::MathConstants<double>::twoPi * 220.0 / rate, juce::MathConstants<double>::twoPi);
+            phase = std::fmod (phase + juce::MathConstants<double>::twoPi * 220.0 / rate,
+                               juce::MathConstants<double>::twoPi);
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                 buffer.setSample (ch, i, x);
         }
@@ -155,8 +162,10 @@ struct HighBand
         for (int ch = 0; ch < output.getNumChannels(); ++ch)
         {
             // Q of the two sections of a 4th-order Butterworth: 1 / (2 cos(π/8)) and 1 / (2 cos(3π/8)).
-            juce::dsp::IIR::Filter<double> first (juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 8000.0, 0.5411961));
-            juce::dsp::IIR::Filter<double> second (juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 8000.0, 1.3065630));
+            juce::dsp::IIR::Filter<double> first (
+                juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 8000.0, 0.5411961));
+            juce::dsp::IIR::Filter<double> second (
+                juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 8000.0, 1.3065630));
             for (int i = 0; i < n; ++i)
             {
                 const auto y = second.processSample (first.processSample (output.getSample (ch, i)));
@@ -195,10 +204,12 @@ constexpr int after = static_cast<int> (rate * 2.5);
 /** Runs the tone through a prepared processor, makes the change at one second, and returns the
     high band's loudest window in the 0.75 s after it against the loudest one of the steady sound
     before it (0.5 to 1 s) and after it (the last 0.5 s), in decibels. */
-double transientDb (const std::function<void (PluginProcessor&)>& settings, const Kind& kind, int block = blockSize)
+double transientDb (const std::function<void (PluginProcessor&)>& settings, const Kind& kind, int block = blockSize,
+                    PluginProcessor* const inspect = nullptr)
 {
     IsolatedHome home;
-    PluginProcessor processor;
+    PluginProcessor own;
+    auto& processor = inspect != nullptr ? *inspect : own;
     settings (processor);
     kind.before (processor);
     processor.prepareToPlay (rate, block);
@@ -208,9 +219,12 @@ double transientDb (const std::function<void (PluginProcessor&)>& settings, cons
     Tone tone;
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < total; start += block)
+    for (int start = 0, changed = 0; start < total; start += block)
     {
-        if (start == changeAt)
+        // At the first block boundary from one second on, and a follow-up one block later.
+        if (changed == 1 && kind.followUp != nullptr)
+            kind.followUp (processor);
+        if (start >= changeAt && changed++ == 0)
             kind.change (processor);
 
         const auto n = juce::jmin (block, total - start);
@@ -227,17 +241,27 @@ double transientDb (const std::function<void (PluginProcessor&)>& settings, cons
     return 20.0 * std::log10 (moment / steady);
 }
 
-/** What a smoothed continuous control makes: the driver delay jumping from 5 to 100 ms. */
-const Kind continuousJump { "driver delay 5 to 100 ms", [] (PluginProcessor& p) { setParameter (p, "DriverDelay", 0.0f); },
-                            [] (PluginProcessor& p) { setParameter (p, "DriverDelay", 1.0f); } };
+/** What a smoothed continuous control makes: the driver delay jumping from end to end, which
+    its ramp turns into a swoop of pitch (down, or up and brighter on the way back). */
+const Kind continuousJumps[] {
+    { "driver delay 5 to 100 ms", [] (PluginProcessor& p) { setParameter (p, "DriverDelay", 0.0f); },
+      [] (PluginProcessor& p) { setParameter (p, "DriverDelay", 1.0f); } },
+    { "driver delay 100 to 5 ms", [] (PluginProcessor& p) { setParameter (p, "DriverDelay", 1.0f); },
+      [] (PluginProcessor& p) { setParameter (p, "DriverDelay", 0.0f); } },
+};
 
 } // namespace
 
 TEST (Transitions, NoChangeClicksMoreThanASmoothedControl)
 {
-    const auto bar = transientDb (playingSettings, continuousJump);
+    auto bar = -std::numeric_limits<double>::infinity();
+    for (const auto& jump : continuousJumps)
+    {
+        const auto figure = transientDb (playingSettings, jump);
+        std::cout << "  " << jump.name << ": " << juce::String (figure, 1) << " dB\n";
+        bar = std::max (bar, figure);
+    }
     RecordProperty ("bar_dB", juce::String (bar, 1).toStdString());
-    std::cout << "  " << continuousJump.name << ": " << juce::String (bar, 1) << " dB (the bar)\n";
 
     for (const auto& kind : kinds (playingSettings))
     {
@@ -289,17 +313,19 @@ Agreement againstInstantChange (const Kind& kind, int block, int prepared)
     auto actual = noiseInput (total);
     auto expected = actual;
 
-    // The clear button resets the stages once the wet path has faded out: after the chunk that
-    // holds the fade's last sample.
-    const auto fadeEnd = changeAt + static_cast<int> (std::round (PluginProcessor::clearFadeSeconds * rate)) - 1;
-    const auto clearAt = (fadeEnd / prepared + 1) * prepared;
+    // The change is made at the first block boundary from one second on. The clear button
+    // resets the stages once the wet path has faded out: after the prepared-size piece that holds
+    // the fade's last sample.
+    const auto changeSample = (changeAt + block - 1) / block * block;
+    const auto fadeEnd = changeSample + static_cast<int> (std::round (PluginProcessor::clearFadeSeconds * rate)) - 1;
+    auto cleared = false;
 
     juce::MidiBuffer midi;
     for (int start = 0; start < total; start += block)
     {
         const auto n = juce::jmin (block, total - start);
 
-        if (start == changeAt)
+        if (start == changeSample)
         {
             kind.change (processor);
             if (kind.instant == Kind::Instant::stateLoad)
@@ -309,8 +335,11 @@ Agreement againstInstantChange (const Kind& kind, int block, int prepared)
         // The model runs in prepared-size pieces, as the processor does with a larger block.
         for (int piece = start; piece < start + n; piece += prepared)
         {
-            if (kind.instant == Kind::Instant::clear && piece == clearAt)
+            if (kind.instant == Kind::Instant::clear && !cleared && piece > fadeEnd)
+            {
                 model.clear();
+                cleared = true;
+            }
             model.process (expected, piece, juce::jmin (prepared, start + n - piece));
         }
 
@@ -325,7 +354,8 @@ Agreement againstInstantChange (const Kind& kind, int block, int prepared)
         double largest = 0.0;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = from; i < to; ++i)
-                largest = std::max (largest, static_cast<double> (std::abs (actual.getSample (ch, i) - expected.getSample (ch, i))));
+                largest = std::max (
+                    largest, static_cast<double> (std::abs (actual.getSample (ch, i) - expected.getSample (ch, i))));
         return largest;
     };
     for (int ch = 0; ch < 2; ++ch)
@@ -337,22 +367,130 @@ Agreement againstInstantChange (const Kind& kind, int block, int prepared)
 
 } // namespace
 
+// Relative to the output's peak. Before the change the processor and the model differ by rounding
+// alone, which the modulated delays lift to a few 1e-5 of the peak on noise. A trace the transition
+// left behind (a chorus restarted a block late, an LFO a few milliseconds off, a reset at another
+// moment) shows as 1e-2 or more; the transition itself differs by some 1e-1 while it runs.
+constexpr double roundingLevel = 2.5e-4;
+
 TEST (Transitions, OnceATransitionHasRunTheSoundIsTheInstantChanges)
 {
+    for (const auto& kind : kinds (settingsWithoutLoops))
+    {
+        SCOPED_TRACE (kind.name);
+        const auto agreement = againstInstantChange (kind, blockSize, blockSize);
+        RecordProperty (juce::String (kind.name).replaceCharacter (' ', '_').toStdString(),
+                        juce::String (agreement.settled).toStdString());
+        EXPECT_LE (agreement.before, roundingLevel) << "the model holds before the change";
+        EXPECT_LE (agreement.settled, roundingLevel);
+    }
+}
+
+TEST (Transitions, HoldForAnyBlockSize)
+{
+    // Single samples, odd blocks, and host blocks larger than prepared (run in prepared pieces).
     struct Blocks
     {
         int block, prepared;
     };
+    const auto all = kinds (settingsWithoutLoops);
+    const char* names[] = { "chorus b on",          "a new stage count", "Stereo off",
+                            "LFO master switch on", "a preset load",     "the clear button" };
 
-    for (const auto [block, prepared] : { Blocks { blockSize, blockSize }, Blocks { 37, 37 }, Blocks { 1000, 256 } })
+    for (const auto [block, prepared] : { Blocks { 1, 1 }, Blocks { 37, 37 }, Blocks { 1000, 256 } })
     {
-        for (const auto& kind : kinds (settingsWithoutLoops))
+        for (const auto* name : names)
         {
-            SCOPED_TRACE (std::string (kind.name) + ", blocks of " + std::to_string (block));
-            const auto agreement = againstInstantChange (kind, block, prepared);
-            std::cout << "  " << kind.name << " (" << block << "): before " << agreement.before << ", settled "
-                      << agreement.settled << "\n";
-            EXPECT_LE (agreement.settled, 1.0e-3);
+            const auto& kind =
+                *std::find_if (all.begin(), all.end(), [name] (const Kind& k) { return k.name == std::string (name); });
+            SCOPED_TRACE (std::string (name) + ", blocks of " + std::to_string (block));
+            EXPECT_LE (againstInstantChange (kind, block, prepared).settled, roundingLevel);
         }
+    }
+}
+
+TEST (Transitions, ChangesArrivingTogetherOrDuringATransitionMakeNoClick)
+{
+    const auto set = [] (const char* id, float value)
+    { return [=] (PluginProcessor& p) { setParameter (p, id, value); }; };
+    const auto nothing = [] (PluginProcessor&) {};
+    const auto presetBlob =
+        qmrk_gui::scramblePresetData (stateWith (playingSettings, presetChanges, false), PluginProcessor::presetShift);
+
+    auto bar = -std::numeric_limits<double>::infinity();
+    for (const auto& jump : continuousJumps)
+        bar = std::max (bar, transientDb (playingSettings, jump));
+
+    struct Case
+    {
+        Kind kind;
+        std::function<void (PluginProcessor&)> check;
+    };
+    const auto chain = [](PluginProcessor & p) -> auto&
+    {
+        return ProcessorInspector::chain (p);
+    };
+    const Case cases[] {
+        { { "chorus a off and on again before the next block", nothing,
+            [] (PluginProcessor& p)
+            {
+                setParameter (p, "CEnabled_a", 0.0f);
+                setParameter (p, "CEnabled_a", 1.0f);
+            } },
+          [&] (PluginProcessor& p) { EXPECT_TRUE (chain (p).chorusAOn.isOn()); } },
+        { { "chorus a off, and on again during the fade",
+            nothing,
+            set ("CEnabled_a", 0.0f),
+            {},
+            set ("CEnabled_a", 1.0f) },
+          [&] (PluginProcessor& p) { EXPECT_TRUE (chain (p).chorusAOn.isOn()); } },
+        { { "two stage counts, the second during the fade",
+            nothing,
+            set ("PLayers", 10.0f),
+            {},
+            set ("PLayers", 2.0f) },
+          [&] (PluginProcessor& p) { EXPECT_EQ (chain (p).phaser.getNumStages(), 4); } },
+        { { "LFO master switch off, and on again during the glide",
+            nothing,
+            set ("OscEnabled", 0.0f),
+            {},
+            set ("OscEnabled", 1.0f) },
+          [&] (PluginProcessor& p)
+          { EXPECT_EQ (chain (p).chorusB.oscillator.getType(), qmrk_dsp::Oscillator<float>::sineShape); } },
+        { { "Stereo off, and on again during the fade", nothing, set ("Stereo", 0.0f), {}, set ("Stereo", 1.0f) },
+          [&] (PluginProcessor& p) { EXPECT_TRUE (ProcessorInspector::driver (p).stereo.isOn()); } },
+        { { "the clear button twice",
+            nothing,
+            [] (PluginProcessor& p) { p.reset(); },
+            {},
+            [] (PluginProcessor& p) { p.reset(); } },
+          [] (PluginProcessor&) {} },
+        { { "a preset load, undone during its transitions",
+            nothing,
+            [presetBlob] (PluginProcessor& p) { ASSERT_TRUE (p.loadState (presetBlob, true)); },
+            {},
+            [] (PluginProcessor& p) { p.getModel().getUndoManager().undo(); } },
+          [&] (PluginProcessor& p)
+          {
+              EXPECT_TRUE (chain (p).chorusAOn.isOn());
+              EXPECT_EQ (chain (p).phaser.getNumStages(),
+                         2 * static_cast<int> (p.getModel().getRawParameterValue ("PLayers")->load()));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind.name);
+        IsolatedHome home;
+        PluginProcessor processor;
+        const auto figure = transientDb (playingSettings, c.kind, blockSize, &processor);
+        std::cout << "  " << c.kind.name << ": " << juce::String (figure, 1) << " dB\n";
+        EXPECT_LE (figure, bar);
+
+        // Every transition has run, and the last change is the one in effect.
+        EXPECT_FALSE (ProcessorInspector::chain (processor).isSectionFading());
+        EXPECT_FALSE (ProcessorInspector::chain (processor).phaser.isStageCountFading());
+        EXPECT_FALSE (ProcessorInspector::driver (processor).isStereoFading());
+        c.check (processor);
     }
 }

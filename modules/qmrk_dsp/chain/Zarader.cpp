@@ -6,6 +6,7 @@ Zarader<SampleType>::Zarader()
     , chorusB (chorusMaxDelayMs)
     , chorusAOn (true, "Enabled")
     , chorusBOn (true, "Enabled")
+    , sectionFade (Crossfade<SampleType>::Law::equalPower)
 {
 }
 
@@ -73,8 +74,8 @@ typename Zarader<SampleType>::Section Zarader<SampleType>::requestedSection() no
 {
     Section next { chorusAOn.isOn(), chorusBOn.isOn() };
 
-    const auto leaveFirst = [this] (std::atomic<bool>& flag, ChorusStage<SampleType>& stage, bool isRunning,
-                                    bool& nextOn)
+    const auto leaveFirst =
+        [this] (std::atomic<bool>& flag, ChorusStage<SampleType>& stage, bool isRunning, bool& nextOn)
     {
         if (!flag.exchange (false))
             return;
@@ -187,7 +188,8 @@ void Zarader<SampleType>::fadeSection (Block& a, size_t channels, size_t n) noex
 
         if (!wasRunning)
             for (size_t ch = 0; ch < channels; ++ch)
-                juce::FloatVectorOperations::multiply (copy.getChannelPointer (ch), fadeIn.data(), static_cast<int> (n));
+                juce::FloatVectorOperations::multiply (copy.getChannelPointer (ch), fadeIn.data(),
+                                                       static_cast<int> (n));
 
         chorus.process (copy, copy);
     };

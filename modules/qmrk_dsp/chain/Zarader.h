@@ -69,7 +69,7 @@ private:
 
     // The section running (the outgoing one while a fade runs) and the incoming one.
     Section running, incoming;
-    Crossfade<SampleType> sectionFade { Crossfade<SampleType>::Law::equalPower };
+    Crossfade<SampleType> sectionFade;
     std::vector<SampleType> fadeOut, fadeIn;
     std::atomic<bool> switchedOffA { false }, switchedOffB { false };
 };

@@ -71,8 +71,8 @@ void StereoDelay<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     delayValues.resize (spec.maximumBlockSize, SampleType());
     wetBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), true, false,
                        true);
-    pannedBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), true,
-                          false, true);
+    pannedBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), true, false,
+                          true);
     stereoFade.prepare (static_cast<double> (this->sampleRate));
     fadeOut.resize (spec.maximumBlockSize, SampleType());
     fadeIn.resize (spec.maximumBlockSize, SampleType());

@@ -203,9 +203,9 @@ void Oscillator<SampleType>::advanceBlock (const Gathered& block) noexcept
 }
 
 template <typename SampleType>
-void Oscillator<SampleType>::renderShape (int shapeType, const SampleType* values, bool constantValue,
-                                          SampleType* out, const std::vector<SampleType>& offsets,
-                                          bool constantOffset, size_t n, int channel) noexcept
+void Oscillator<SampleType>::renderShape (int shapeType, const SampleType* values, bool constantValue, SampleType* out,
+                                          const std::vector<SampleType>& offsets, bool constantOffset, size_t n,
+                                          int channel) noexcept
 {
     if (shapeType == sineShape)
     {

@@ -12,6 +12,7 @@ Phaser<SampleType>::Phaser()
     , stages (1, maxStages, 10, "Stages", "")
     , stageStates (statesSize (numChannels), SampleType())
     , lfo (2)
+    , stageFade (Crossfade<SampleType>::Law::equalPower)
 {
     using Standard = typename Oscillator<SampleType>::Standard;
     oscillator.replace (Standard::phaseLeft, std::make_unique<Arg<SampleType>> (SampleType(), SampleType (100),
@@ -204,8 +205,8 @@ void Phaser<SampleType>::processSlice (const Block& input, Block& output) noexce
             if (fading)
             {
                 // Each chain's output as below, the outgoing one fading against the new one.
-                const auto chainOutput = [&] (const std::vector<SampleType>& v, const std::vector<SampleType>& u,
-                                              size_t i)
+                const auto chainOutput =
+                    [&] (const std::vector<SampleType>& v, const std::vector<SampleType>& u, size_t i)
                 {
                     const auto k = 2 * i + lane;
                     return wetOnly ? v[k] : (SampleType (1) - mixAt (i)) * u[k] + mixAt (i) * v[k];

@@ -92,7 +92,7 @@ private:
     std::vector<std::vector<SampleType>> lfo;
 
     // While a new stage count fades in: the outgoing chain's count, states and block outputs.
-    Crossfade<SampleType> stageFade { Crossfade<SampleType>::Law::equalPower };
+    Crossfade<SampleType> stageFade;
     int fadingStages = 0;
     std::vector<SampleType> fadingStates, fadingFeedback, fadingOutputPairs, fadingChainInputPairs;
     std::vector<SampleType> fadeOut, fadeIn;

@@ -28,7 +28,10 @@ public:
     {
     }
 
-    void setSeconds (double seconds) noexcept { lengthSeconds = std::isfinite (seconds) ? juce::jmax (0.0, seconds) : 0.0; }
+    void setSeconds (double seconds) noexcept
+    {
+        lengthSeconds = std::isfinite (seconds) ? juce::jmax (0.0, seconds) : 0.0;
+    }
     [[nodiscard]] double getSeconds() const noexcept { return lengthSeconds; }
 
     /** Takes the length for this rate and stops a fade in progress. */
