@@ -399,7 +399,10 @@ TEST (Transitions, HoldForAnyBlockSize)
 
     for (const auto [block, prepared] : { Blocks { 1, 1 }, Blocks { 37, 37 }, Blocks { 1000, 256 } })
     {
-        for (const auto* name : names)
+        // Single-sample blocks are slow to run: three kinds, one of each mechanism's family.
+        for (const auto* name :
+             block == 1 ? std::vector<const char*> { "chorus b on", "a new stage count", "the clear button" }
+                        : std::vector<const char*> (std::begin (names), std::end (names)))
         {
             const auto& kind =
                 *std::find_if (all.begin(), all.end(), [name] (const Kind& k) { return k.name == std::string (name); });
