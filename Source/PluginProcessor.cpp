@@ -64,6 +64,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     lowCut.prepare (spec);
     lowCut.reset();
     resetPending = false;
+    processed = false;
     clearFade.prepare (sampleRate, preparedBlockSize, clearFadeSeconds);
 
     output.prepareAndReset (spec);
@@ -76,7 +77,7 @@ void PluginProcessor::releaseResources() {}
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    processed = true;
+    const auto sounding = std::exchange (processed, true);
 
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
@@ -85,7 +86,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (preparedBlockSize == 0)
         return;
 
-    if (resetPending.exchange (false) && !clearFade.start())
+    // The clear fades while the effect sounds; before anything has played since the last prepare
+    // or bypass there is nothing to fade, and the stages are reset at once.
+    if (resetPending.exchange (false) && !(sounding && clearFade.start()))
         resetStages();
 
     // A host block larger than announced is processed in prepared-size pieces.
