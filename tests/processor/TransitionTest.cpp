@@ -47,7 +47,9 @@ juce::MemoryBlock stateWith (const std::function<void (PluginProcessor&)>& setti
     return blob;
 }
 
-/** A preset's worth of differences: switches both ways, a new stage count, values moved. */
+/** A preset's worth of differences: switches both ways, a new stage count, values moved. (No
+    delay time among them: a delay ramp is the smoothed control the bar measures, a pitch swoop
+    that would stand in for the switches' transitions.) */
 const std::vector<std::pair<const char*, float>> presetChanges {
     { "CEnabled_a", 0.0f }, { "PLayers", 9.0f }, { "OscEnabled", 0.0f },
     { "Stereo", 0.0f },     { "PFreq", 0.3f },   { "Mix", 0.5f },
