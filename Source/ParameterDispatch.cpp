@@ -114,11 +114,8 @@ const std::array<PluginProcessor::KindBinding, numParameterTypes>& PluginProcess
         /* CEnabled */
         { [] (Processor& p, int stage, float x)
           {
-              const auto on = x != 0.0f;
-              (stage > 0 ? p.chain.chorusBOn : p.chain.chorusAOn).setValue (on ? 1.0f : 0.0f, false, true);
-              // Switched back on, the stage starts from silence.
-              if (!on)
-                  p.chorus (stage).requestReset();
+              // Switched off, the stage is reset once faded out: switched back on, it starts from silence.
+              p.chain.setChorusOn (stage, x != 0.0f);
           },
           [] (const Processor& p, int stage) -> Arg { return stage > 0 ? &p.chain.chorusBOn : &p.chain.chorusAOn; } },
         /* CFeedback */
@@ -179,6 +176,14 @@ void PluginProcessor::configureChain()
     chain.chorusBOn.setName ("C|b");
 
     chain.phaser.feedback.setRange (0.0f, 50.0f);
+
+    // Changes that would jump while audio plays become short transitions (at the next prepare).
+    chain.setChorusFadeSeconds (switchFadeSeconds);
+    chain.phaser.setStageFadeSeconds (switchFadeSeconds);
+    driver.setStereoFadeSeconds (switchFadeSeconds);
+    for (auto* osc : { &driver.panner.oscillator, &chain.phaser.oscillator, &chain.finalPhaser.oscillator,
+                       &chain.chorusA.oscillator, &chain.chorusB.oscillator })
+        osc->setGlideSeconds (lfoGlideSeconds);
 
     // One sweep of each stereo stage runs half a cycle from the other; the Stereo switch moves
     // the first sweep of each pair (Stereo on is the stages' state from here on).

@@ -65,6 +65,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     lowCut.prepare (spec);
     lowCut.reset();
     resetPending = false;
+    processed = false;
+    clearFade.prepare (sampleRate, preparedBlockSize, clearFadeSeconds);
 
     output.prepareAndReset (spec);
     mixer.prepare (spec);
@@ -76,7 +78,7 @@ void PluginProcessor::releaseResources() {}
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    processed = true;
+    const auto sounding = std::exchange (processed, true);
 
     spreadInput (buffer);
 
@@ -84,7 +86,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (preparedBlockSize == 0)
         return;
 
-    if (resetPending.exchange (false))
+    // The clear fades while the effect sounds; before anything has played since the last prepare
+    // or bypass there is nothing to fade, and the stages are reset at once.
+    if (resetPending.exchange (false) && !(sounding && clearFade.start()))
         resetStages();
 
     // A host block larger than announced is processed in prepared-size pieces.
@@ -106,11 +110,13 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
                    .getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
                    .getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
 
+    clearFade.fadeInput (work);
     driver.process (work, work);
     chain.process (work, work);
 
     // One filter per prepared channel, each over its own channel of the work block.
     lowCut.process (juce::dsp::ProcessContextReplacing<float> (work));
+    const auto wetSilent = clearFade.fadeOutput (work);
 
     mixer.process (work, dry, work);
 
@@ -118,6 +124,13 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
 
     for (int ch = 0; ch < numChannels; ++ch)
         buffer.copyFrom (ch, startSample, workBuffer, ch, 0, numSamples);
+
+    // The clear button's reset, once the wet path has faded out.
+    if (wetSilent)
+    {
+        resetStages();
+        clearFade.resetDone();
+    }
 }
 
 void PluginProcessor::spreadInput (juce::AudioBuffer<float>& buffer) const noexcept
@@ -145,6 +158,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     {
         resetPending = false;
         resetStages();
+        clearFade.stop();
         processed = false;
     }
 }
@@ -214,8 +228,9 @@ bool PluginProcessor::producesMidi() const
 void PluginProcessor::reset()
 {
     // Hosts call this between blocks, the clear button while audio may run: either way the audio
-    // thread clears the stages at the start of its next block, so a block in progress is never
-    // disturbed and the message thread never waits for one.
+    // thread takes it up at the start of its next block, so a block in progress is never disturbed
+    // and the message thread never waits for one. The wet path fades out, the stages are cleared
+    // and the wet path's input fades back in: the clear makes no click.
     resetPending = true;
 }
 

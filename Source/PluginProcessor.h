@@ -5,6 +5,7 @@
 #include <qmrk_dsp/qmrk_dsp.h>
 #include <qmrk_gui/qmrk_gui.h>
 
+#include "ClearFade.h"
 #include "MessageThreadHandoff.h"
 #include "ModelTree.h"
 #include "StateSnapshot.h"
@@ -28,6 +29,15 @@ public:
     static constexpr float lowCutFrequency = 110.0f;
     /** How often label refreshes and modified marks from other threads reach the message thread. */
     static constexpr int messageDrainIntervalMs = 30;
+
+    // Switches, stage counts, LFO shapes and the clear button change the sound through short
+    // transitions instead of jumps; docs/manual.md says why these lengths.
+    /** A chorus switched, a new stage count, the auto-panner switched: crossfade length. */
+    static constexpr double switchFadeSeconds = 0.03;
+    /** Every LFO moving between its sweep and mid-sweep: glide length. */
+    static constexpr double lfoGlideSeconds = 0.03;
+    /** The clear button: the wet path fades out, and after the reset its input fades in. */
+    static constexpr double clearFadeSeconds = 0.03;
 
     PluginProcessor();
     ~PluginProcessor() override;
@@ -103,6 +113,7 @@ private:
     qmrk_dsp::Mixer<float> mixer;
     qmrk_dsp::Gain<float> output;
     qmrk_dsp::BoolArg<float> oscSwitch;
+    ClearFade clearFade;
 
     struct KindBinding;
     [[nodiscard]] static const std::array<KindBinding, numParameterTypes>& kindBindings();

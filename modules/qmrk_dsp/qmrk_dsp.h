@@ -37,6 +37,7 @@
 #include "processor/Vec4.h"
 #include "processor/Kernels.h"
 #include "processor/Processor.h"
+#include "processor/Crossfade.h"
 #include "arguments/Arg.h"
 #include "arguments/LinearArgs.h"
 #include "arguments/DiscreteArgs.h"

@@ -268,5 +268,10 @@ TEST_F (Commands, ClearSilencesRingingFeedback)
 
     excite();
     ed().buttonClicked (&bar().clearButton);
+
+    // The wet path fades out before the reset, so the clear makes no click: silence once it has.
+    const auto fadeBlocks = static_cast<int> (std::ceil (PluginProcessor::clearFadeSeconds * 44100.0 / blockSize));
+    for (int k = 0; k < fadeBlocks; ++k)
+        runSilence();
     EXPECT_LT (runSilence(), 1.0e-6f);
 }

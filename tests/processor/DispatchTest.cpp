@@ -305,8 +305,12 @@ TEST_F (DispatchTest, DisablingAChorusClearsItsMemory)
     auto loud = makeTestSignal (2, 8192, 44100.0);
     processInBlocks (processor, loud, 512);
 
-    // Off clears the delay line; on again starts from silence: the chorus adds nothing to silence.
+    // Off clears the delay line, once the stage has faded out; on again starts from silence: the
+    // chorus adds nothing to silence.
     setParameter (processor, "CEnabled_a", 0.0f);
+    auto fadeOut = makeTestSignal (2, 4096, 44100.0);
+    processInBlocks (processor, fadeOut, 512);
+    ASSERT_FALSE (ProcessorInspector::chain (processor).isSectionFading());
     setParameter (processor, "CEnabled_a", 1.0f);
     auto& chorusA = ProcessorInspector::chain (processor).chorusA;
     juce::AudioBuffer<float> silence (2, 512);

@@ -71,6 +71,11 @@ void StereoDelay<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     delayValues.resize (spec.maximumBlockSize, SampleType());
     wetBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), true, false,
                        true);
+    pannedBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize), true, false,
+                          true);
+    stereoFade.prepare (static_cast<double> (this->sampleRate));
+    fadeOut.resize (spec.maximumBlockSize, SampleType());
+    fadeIn.resize (spec.maximumBlockSize, SampleType());
 }
 
 template <typename SampleType>
@@ -85,6 +90,9 @@ void StereoDelay<SampleType>::reset()
     feedback.prepareRamp (rate, Arg<SampleType>::rampSeconds);
     delay.prepareRamp (rate, Arg<SampleType>::rampSeconds);
     stereo.prepareRamp (rate, Arg<SampleType>::rampSeconds);
+
+    stereoFade.stop();
+    panning = stereo.isOn();
 }
 
 template <typename SampleType>
@@ -152,11 +160,52 @@ void StereoDelay<SampleType>::processSlice (const Block& input, Block& output) n
     }
 
     newest = slot;
-
-    if (stereo.isOn())
-        panner.process (wet, wet);
-
+    pan (wet);
     mixer.process (wet, input, output);
+}
+
+template <typename SampleType>
+void StereoDelay<SampleType>::pan (Block& wet) noexcept
+{
+    if (!stereoFade.isRunning() && stereo.isOn() != panning)
+    {
+        if (stereoFade.isEnabled())
+            stereoFade.start();
+        else
+            panning = !panning;
+    }
+
+    if (!stereoFade.isRunning())
+    {
+        if (panning)
+            panner.process (wet, wet);
+        return;
+    }
+
+    const auto n = wet.getNumSamples();
+    auto panned = Block (pannedBuffer).getSubsetChannelBlock (0, wet.getNumChannels()).getSubBlock (0, n);
+    panned.copyFrom (wet);
+
+    if (panning)
+        panner.processAtLastPosition (panned, panned);
+    else
+        panner.process (panned, panned);
+
+    stereoFade.next (fadeOut.data(), fadeIn.data(), n);
+
+    for (size_t ch = 0; ch < wet.getNumChannels(); ++ch)
+    {
+        auto* dry = wet.getChannelPointer (ch);
+        const auto* moved = panned.getChannelPointer (ch);
+
+        if (panning)
+            Crossfade<SampleType>::blend (moved, dry, dry, fadeOut.data(), fadeIn.data(), n);
+        else
+            Crossfade<SampleType>::blend (dry, moved, dry, fadeOut.data(), fadeIn.data(), n);
+    }
+
+    if (!stereoFade.isRunning())
+        panning = !panning;
 }
 
 } // namespace qmrk_dsp

@@ -12,6 +12,11 @@ namespace qmrk_dsp
 
     Mono: a one-channel preparation or block delays channel 0 alone, and the panner passes it
     through at unity gain. Channels beyond the second are passed through dry.
+
+    The "Stereo" switch turns the panner on or off at the start of a block: at once by default,
+    or, with a fade length set, as a crossfade between the panned and the unpanned signal. The
+    panner runs from the moment it is switched on; switched off, it stands still at once, and
+    the fade leaves from the position where it stopped. A switch change during a fade waits.
 */
 template <typename SampleType>
 class StereoDelay : public Processor<SampleType>
@@ -39,6 +44,13 @@ public:
     /** The delay in samples the line is set to. */
     [[nodiscard]] SampleType getDelayInSamples() const noexcept;
 
+    /** How long switching the panner fades; 0 (the default) makes it instant. Takes effect at the
+        next prepare. */
+    void setStereoFadeSeconds (double seconds) noexcept { stereoFade.setSeconds (seconds); }
+
+    /** Processing thread, or while nothing processes: whether the panner is fading in or out. */
+    [[nodiscard]] bool isStereoFading() const noexcept { return stereoFade.isRunning(); }
+
     StereoOscPanner<SampleType> panner;
     Mixer<SampleType> mixer;
     Arg<SampleType> delay;
@@ -47,6 +59,7 @@ public:
 
 private:
     void processSlice (const Block& input, Block& output) noexcept;
+    void pan (Block& wet) noexcept;
     void applyDelay (SampleType milliseconds) noexcept;
     [[nodiscard]] int samplesFor (SampleType milliseconds) const noexcept;
 
@@ -67,6 +80,12 @@ private:
     juce::AudioBuffer<SampleType> wetBuffer;
     std::vector<SampleType> feedbackValues;
     std::vector<SampleType> delayValues;
+
+    // Whether the panner runs (the outgoing state while a fade runs), and the fade to the other.
+    bool panning = true;
+    Crossfade<SampleType> stereoFade { Crossfade<SampleType>::Law::equalGain };
+    juce::AudioBuffer<SampleType> pannedBuffer;
+    std::vector<SampleType> fadeOut, fadeIn;
 };
 
 } // namespace qmrk_dsp

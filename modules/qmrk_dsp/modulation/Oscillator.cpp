@@ -80,9 +80,11 @@ void Oscillator<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     if (std::isfinite (spec.sampleRate) && spec.sampleRate > 0.0)
         sampleRate = static_cast<SampleType> (spec.sampleRate);
 
-    for (auto* values : { &periods, &phasesL, &phasesR, &minimums, &maximums, &positions, &shapeValues })
+    for (auto* values : { &periods, &phasesL, &phasesR, &minimums, &maximums, &positions, &shapeValues, &glideOut,
+                          &glideIn, &oldShape })
         values->resize (spec.maximumBlockSize, SampleType());
 
+    glide.prepare (static_cast<double> (sampleRate));
     reset();
 }
 
@@ -99,6 +101,41 @@ void Oscillator<SampleType>::reset()
     for (auto& arg : shapeArgs)
         if (arg != nullptr)
             arg->prepareRamp (rate, Arg<SampleType>::rampSeconds);
+
+    glide.stop();
+    renderedType = type.load();
+}
+
+template <typename SampleType>
+int Oscillator<SampleType>::takeShape() noexcept
+{
+    if (!glide.isRunning())
+    {
+        if (const auto requested = type.load(); requested != renderedType)
+        {
+            if (glide.isEnabled())
+            {
+                glideFromType = renderedType;
+                glide.start();
+            }
+
+            renderedType = requested;
+        }
+    }
+
+    return renderedType;
+}
+
+template <typename SampleType>
+void Oscillator<SampleType>::glideFromOldShape (SampleType* out, const std::vector<SampleType>& offsets,
+                                                bool constantOffset, size_t n, int channel) noexcept
+{
+    // The outgoing shape's argument no longer ramps: its value holds for the glide.
+    const auto* arg = shapeArgFor (glideFromType);
+    const auto value = arg != nullptr ? arg->getCurrentValue() : SampleType();
+    renderShape (glideFromType, arg != nullptr ? &value : nullptr, true, oldShape.data(), offsets, constantOffset, n,
+                 channel);
+    Crossfade<SampleType>::blend (oldShape.data(), out, out, glideOut.data(), glideIn.data(), n);
 }
 
 template <typename SampleType>
@@ -166,7 +203,7 @@ void Oscillator<SampleType>::advanceBlock (const Gathered& block) noexcept
 }
 
 template <typename SampleType>
-void Oscillator<SampleType>::renderShape (int shapeType, bool hasShapeArg, SampleType* out,
+void Oscillator<SampleType>::renderShape (int shapeType, const SampleType* values, bool constantValue, SampleType* out,
                                           const std::vector<SampleType>& offsets, bool constantOffset, size_t n,
                                           int channel) noexcept
 {
@@ -176,28 +213,38 @@ void Oscillator<SampleType>::renderShape (int shapeType, bool hasShapeArg, Sampl
         return;
     }
 
-    if (shapeType == constShape && hasShapeArg)
+    if (shapeType == constShape && values != nullptr)
     {
-        std::copy_n (shapeValues.begin(), n, out);
+        if (constantValue)
+            std::fill_n (out, n, values[0]);
+        else
+            std::copy_n (values, n, out);
         return;
     }
 
     for (size_t i = 0; i < n; ++i)
     {
         const auto a = detail::wrapUnit (positions[i] + offsets[constantOffset ? 0 : i]);
-        out[i] = shape (shapeType, a, hasShapeArg ? shapeValues[i] : SampleType(), channel);
+        out[i] = shape (shapeType, a, values != nullptr ? values[constantValue ? 0 : i] : SampleType(), channel);
     }
 }
 
 template <typename SampleType>
 void Oscillator<SampleType>::renderMono (std::vector<SampleType>& out, int count) noexcept
 {
-    const auto shapeType = type.load();
+    const auto shapeType = takeShape();
     auto* shapeArg = shapeArgFor (shapeType);
     const auto block = gatherBlock (juce::jmin (count, static_cast<int> (out.size())), false, shapeArg);
     const auto n = block.count;
+    const auto* values = shapeArg != nullptr ? shapeValues.data() : nullptr;
     advanceBlock (block);
-    renderShape (shapeType, shapeArg != nullptr, out.data(), phasesL, block.constantPhaseL, n, 0);
+    renderShape (shapeType, values, false, out.data(), phasesL, block.constantPhaseL, n, 0);
+
+    if (glide.isRunning())
+    {
+        glide.next (glideOut.data(), glideIn.data(), n);
+        glideFromOldShape (out.data(), phasesL, block.constantPhaseL, n, 0);
+    }
 
     if (block.constantMinimum && block.constantMaximum)
     {
@@ -227,13 +274,21 @@ void Oscillator<SampleType>::renderStereo (std::vector<std::vector<SampleType>>&
     auto& left = out[0];
     auto& right = out[1];
 
-    const auto shapeType = type.load();
+    const auto shapeType = takeShape();
     auto* shapeArg = shapeArgFor (shapeType);
     const auto writable = static_cast<int> (juce::jmin (left.size(), right.size()));
     const auto block = gatherBlock (juce::jmin (count, writable), true, shapeArg);
+    const auto* values = shapeArg != nullptr ? shapeValues.data() : nullptr;
     advanceBlock (block);
-    renderShape (shapeType, shapeArg != nullptr, left.data(), phasesL, block.constantPhaseL, block.count, 0);
-    renderShape (shapeType, shapeArg != nullptr, right.data(), phasesR, block.constantPhaseR, block.count, 1);
+    renderShape (shapeType, values, false, left.data(), phasesL, block.constantPhaseL, block.count, 0);
+    renderShape (shapeType, values, false, right.data(), phasesR, block.constantPhaseR, block.count, 1);
+
+    if (glide.isRunning())
+    {
+        glide.next (glideOut.data(), glideIn.data(), block.count);
+        glideFromOldShape (left.data(), phasesL, block.constantPhaseL, block.count, 0);
+        glideFromOldShape (right.data(), phasesR, block.constantPhaseR, block.count, 1);
+    }
 }
 
 template <typename SampleType>

@@ -16,7 +16,9 @@ inline const juce::StringArray& getOscillatorShapeNames()
     of each waveform exists from construction on, so that changing the shape (which host
     automation can do from the audio thread) never allocates. A shape change is a request: the
     rendering thread picks the shape up at the start of its next block and never waits for the
-    thread that changes it.
+    thread that changes it. With a glide length set, the output glides from the old shape to the
+    new one instead of jumping (both rendered from the shared phase during the glide, so that
+    afterwards it is exactly the new shape); a shape change during a glide waits for its end.
 */
 template <typename SampleType>
 class Oscillator
@@ -59,6 +61,13 @@ public:
 
     /** Sets the current shape's argument at once (for Const, its output value); no-op for Sine. */
     void setShapeValue (SampleType v);
+
+    /** How long a shape change glides; 0 (the default) changes at once. Takes effect at the next
+        prepare. */
+    void setGlideSeconds (double seconds) noexcept { glide.setSeconds (seconds); }
+
+    /** On the rendering thread, or while nothing renders: whether a shape change is gliding. */
+    [[nodiscard]] bool isGliding() const noexcept { return glide.isRunning(); }
 
     /** Only while nothing renders. */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -113,9 +122,17 @@ private:
     /** positions[i] = the accumulator before sample i's advance; the accumulator runs on. */
     void advanceBlock (const Gathered& block) noexcept;
 
-    /** out[i] = shape at positions[i] + the offset (constant or per sample), for the given channel. */
-    void renderShape (int shapeType, bool hasShapeArg, SampleType* out, const std::vector<SampleType>& offsets,
-                      bool constantOffset, size_t n, int channel) noexcept;
+    /** out[i] = shape at positions[i] + the offset (constant or per sample), for the given channel,
+        with the shape argument's values (per sample, or one for the block; none: nullptr). */
+    void renderShape (int shapeType, const SampleType* values, bool constantValue, SampleType* out,
+                      const std::vector<SampleType>& offsets, bool constantOffset, size_t n, int channel) noexcept;
+
+    /** The shape to render this block: the one asked for, unless a glide is still on its way. */
+    [[nodiscard]] int takeShape() noexcept;
+
+    /** During a glide: blends the outgoing shape (at its argument's current value) into out. */
+    void glideFromOldShape (SampleType* out, const std::vector<SampleType>& offsets, bool constantOffset, size_t n,
+                            int channel) noexcept;
 
     std::unique_ptr<Arg<SampleType>> phaseL, phaseR, minimum, maximum, period;
     SampleType sampleRate = static_cast<SampleType> (44100);
@@ -129,6 +146,12 @@ private:
 
     // At most one shape argument exists at a time: one value per sample.
     std::vector<SampleType> shapeValues;
+
+    // Rendering thread: the shape rendered, the one glided from and the glide's gains.
+    int renderedType = sineShape;
+    int glideFromType = sineShape;
+    Crossfade<SampleType> glide { Crossfade<SampleType>::Law::equalGain };
+    std::vector<SampleType> glideOut, glideIn, oldShape;
 };
 
 } // namespace qmrk_dsp

@@ -25,6 +25,28 @@ void StereoOscPanner<SampleType>::reset()
 {
     oscillator.reset();
     depth.prepareRamp (static_cast<double> (this->sampleRate), Arg<SampleType>::rampSeconds);
+    lastPosition = SampleType (0.5);
+}
+
+template <typename SampleType>
+void StereoOscPanner<SampleType>::processAtLastPosition (const Block& input, Block& output) noexcept
+{
+    constexpr auto sqrt2 = static_cast<SampleType> (1.41421354f);
+
+    if (juce::jmin (input.getNumChannels(), output.getNumChannels()) < 2)
+    {
+        this->copyChannels (input, output, 0);
+        return;
+    }
+
+    const auto n = juce::jmin (input.getNumSamples(), output.getNumSamples());
+    const auto left = std::sqrt (SampleType (1) - lastPosition) * sqrt2;
+    const auto right = std::sqrt (lastPosition) * sqrt2;
+    juce::FloatVectorOperations::multiply (output.getChannelPointer (0), input.getChannelPointer (0), left,
+                                           static_cast<int> (n));
+    juce::FloatVectorOperations::multiply (output.getChannelPointer (1), input.getChannelPointer (1), right,
+                                           static_cast<int> (n));
+    this->copyChannels (input, output, 2);
 }
 
 template <typename SampleType>
@@ -65,6 +87,13 @@ void StereoOscPanner<SampleType>::processSlice (const Block& input, Block& outpu
         const auto right = inR[i];
         outL[i] = std::sqrt (SampleType (1) - p) * (sqrt2 * left);
         outR[i] = std::sqrt (p) * (sqrt2 * right);
+    }
+
+    if (n > 0)
+    {
+        const auto d = constant ? depthValues[0] : depthValues[n - 1];
+        lastPosition =
+            juce::jlimit (SampleType(), SampleType (1), (lfoValues[n - 1] * d + SampleType (1)) * SampleType (0.5));
     }
 
     this->copyChannels (input, output, 2);

@@ -20,6 +20,10 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
 
+    /** Pans with the position the last processed sample had, leaving the oscillator and the depth
+        where they are: a panner that is being switched off stays where it stopped. */
+    void processAtLastPosition (const Block& input, Block& output) noexcept;
+
     Oscillator<SampleType> oscillator;
     PercentArg<SampleType> depth;
 
@@ -28,6 +32,7 @@ private:
 
     std::vector<SampleType> lfoValues;
     std::vector<SampleType> depthValues;
+    SampleType lastPosition = SampleType (0.5);
 };
 
 } // namespace qmrk_dsp

@@ -12,6 +12,7 @@ Phaser<SampleType>::Phaser()
     , stages (1, maxStages, 10, "Stages", "")
     , stageStates (statesSize (numChannels), SampleType())
     , lfo (2)
+    , stageFade (Crossfade<SampleType>::Law::equalPower)
 {
     using Standard = typename Oscillator<SampleType>::Standard;
     oscillator.replace (Standard::phaseLeft, std::make_unique<Arg<SampleType>> (SampleType(), SampleType (100),
@@ -66,6 +67,14 @@ void Phaser<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 
     pendingStages.store (-1);
     numStages.store (juce::jlimit (1, maxStages, stages.getIntValue()));
+
+    stageFade.prepare (static_cast<double> (rate));
+    fadingStates.assign (stageStates.size(), SampleType());
+    fadingFeedback.assign (feedbackState.size(), SampleType());
+    fadingOutputPairs.resize (2 * spec.maximumBlockSize, SampleType());
+    fadingChainInputPairs.resize (2 * spec.maximumBlockSize, SampleType());
+    fadeOut.resize (spec.maximumBlockSize, SampleType());
+    fadeIn.resize (spec.maximumBlockSize, SampleType());
 }
 
 template <typename SampleType>
@@ -78,6 +87,7 @@ void Phaser<SampleType>::reset()
     for (auto* arg : std::initializer_list<Arg<SampleType>*> { &mix, &texture, &centerFreq, &range, &feedback })
         arg->prepareRamp (rate, Arg<SampleType>::rampSeconds);
 
+    stageFade.stop();
     clearStates();
 }
 
@@ -102,8 +112,17 @@ void Phaser<SampleType>::process (const Block& input, Block& output)
 {
     this->applyRequests();
 
-    if (const auto count = pendingStages.exchange (-1); count > 0)
+    if (const auto count = stageFade.isRunning() ? -1 : pendingStages.exchange (-1); count > 0)
     {
+        if (stageFade.isEnabled())
+        {
+            // The running chain fades out on its own states; the new one starts from silence.
+            fadingStages = numStages.load();
+            std::swap (stageStates, fadingStates);
+            std::swap (feedbackState, fadingFeedback);
+            stageFade.start();
+        }
+
         numStages.store (count);
         clearStates();
     }
@@ -139,6 +158,10 @@ void Phaser<SampleType>::processSlice (const Block& input, Block& output) noexce
 
     const auto mixAt = [&] (size_t i) { return mixValues[constantMix ? 0 : i]; };
 
+    const auto fading = stageFade.isRunning();
+    if (fading)
+        stageFade.next (fadeOut.data(), fadeIn.data(), n);
+
     for (size_t first = 0; first < channels; first += 2)
     {
         const auto* left = input.getChannelPointer (first);
@@ -162,11 +185,38 @@ void Phaser<SampleType>::processSlice (const Block& input, Block& output) noexce
                                           n };
         kernels::runAllpassChain (chain, states, fed, activeStages, std::make_index_sequence<maxStages>());
 
+        if (fading)
+        {
+            auto* outgoingStates = fadingStates.data() + (first / 2) * static_cast<size_t> (maxStages) * 2;
+            auto outgoing = chain;
+            outgoing.output = fadingOutputPairs.data();
+            outgoing.chainInput = wetOnly ? nullptr : fadingChainInputPairs.data();
+            kernels::runAllpassChain (outgoing, outgoingStates, fadingFeedback.data() + first,
+                                      static_cast<size_t> (fadingStages), std::make_index_sequence<maxStages>());
+
+            for (size_t k = 0; k < 2 * static_cast<size_t> (fadingStages); ++k)
+                outgoingStates[k] = Guards::forFeedback (outgoingStates[k]);
+        }
+
         for (size_t lane = 0; lane < 2 && first + lane < channels; ++lane)
         {
             auto* out = output.getChannelPointer (first + lane);
 
-            if (wetOnly)
+            if (fading)
+            {
+                // Each chain's output as below, the outgoing one fading against the new one.
+                const auto chainOutput =
+                    [&] (const std::vector<SampleType>& v, const std::vector<SampleType>& u, size_t i)
+                {
+                    const auto k = 2 * i + lane;
+                    return wetOnly ? v[k] : (SampleType (1) - mixAt (i)) * u[k] + mixAt (i) * v[k];
+                };
+
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = fadeOut[i] * chainOutput (fadingOutputPairs, fadingChainInputPairs, i) +
+                             fadeIn[i] * chainOutput (outputPairs, chainInputPairs, i);
+            }
+            else if (wetOnly)
             {
                 for (size_t i = 0; i < n; ++i)
                     out[i] = outputPairs[2 * i + lane];

@@ -8,7 +8,9 @@ namespace qmrk_dsp
 
     The state of every possible stage is allocated in prepare(), so a new stage count only changes
     how many of them run: setNumStages() asks for it from any thread, and the phaser switches,
-    from cleared states, at the start of its next block.
+    from cleared states, at the start of its next block. With a fade length set, the outgoing
+    chain keeps running on its own states while the new one starts from cleared states, and the
+    output crossfades from one to the other; a count asked for during the fade waits for its end.
 */
 template <typename SampleType>
 class Phaser : public Processor<SampleType>
@@ -38,6 +40,13 @@ public:
 
     /** The count asked for last, or the one running when nothing is pending. */
     [[nodiscard]] int getNumStages() const noexcept;
+
+    /** How long a new stage count fades in; 0 (the default) switches at once. Takes effect at the
+        next prepare. */
+    void setStageFadeSeconds (double seconds) noexcept { stageFade.setSeconds (seconds); }
+
+    /** Processing thread, or while nothing processes: whether a new stage count is fading in. */
+    [[nodiscard]] bool isStageCountFading() const noexcept { return stageFade.isRunning(); }
 
     /** The highest break frequency: 12 Hz below Nyquist. */
     [[nodiscard]] SampleType getMaxFrequency() const noexcept { return maxFrequency; }
@@ -81,6 +90,12 @@ private:
     std::vector<SampleType> inputPairs, outputPairs, chainInputPairs;
     std::vector<SampleType> coefficientA, coefficientB, coefficientC;
     std::vector<std::vector<SampleType>> lfo;
+
+    // While a new stage count fades in: the outgoing chain's count, states and block outputs.
+    Crossfade<SampleType> stageFade;
+    int fadingStages = 0;
+    std::vector<SampleType> fadingStates, fadingFeedback, fadingOutputPairs, fadingChainInputPairs;
+    std::vector<SampleType> fadeOut, fadeIn;
 };
 
 } // namespace qmrk_dsp
