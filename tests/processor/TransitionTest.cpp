@@ -16,14 +16,22 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-/** The settings of the click measurement: both choruses on, LFOs on, Stereo on, mix 0.7. */
+/** The settings of the click measurement, every parameter named so that the measure does not
+    follow the factory voicing: both choruses, the LFOs and Stereo on, mix 0.7, and a short
+    driver delay whose auto-pan gives the tone steady content above 8 kHz (near -88 dBFS). With
+    a longer one that content falls to near -97 dBFS and the faint sidebands of a crossfade
+    itself, inaudible at under -80 dBFS, would stand out of it. */
 void playingSettings (PluginProcessor& p)
 {
-    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> { { "CEnabled_a", 1.0f },
-                                                                                          { "CEnabled_b", 1.0f },
-                                                                                          { "OscEnabled", 1.0f },
-                                                                                          { "Stereo", 1.0f },
-                                                                                          { "Mix", 0.7f } })
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "OutputGain", 0.58f },     { "Mix", 0.7f },          { "DriverFeedback", 0.2f },
+             { "DriverDelay", 0.05f },    { "CEnabled_a", 1.0f },   { "CPredelay_a", 0.12f },
+             { "CDepth_a", 0.3f },        { "CFeedback_a", 0.15f }, { "CPeriod_a", 0.45f },
+             { "CEnabled_b", 1.0f },      { "CPredelay_b", 0.15f }, { "CDepth_b", 0.3f },
+             { "CFeedback_b", 0.0f },     { "CPeriod_b", 0.53f },   { "PRange", 0.35f },
+             { "PFreq", 0.5f },           { "PPeriod", 0.5f },      { "PLayers", 3.0f },
+             { "OscEnabled", 1.0f },      { "Stereo", 1.0f },       { "TFeedback", 0.15f },
+             { "TFeedbackTexture", 0.0f } })
         setParameter (p, id, value);
 }
 
