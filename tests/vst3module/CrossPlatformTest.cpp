@@ -11,6 +11,7 @@
 
 #include "AudioTestUtils.h"
 #include "ModelTree.h"
+#include "ModuleLoader.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -22,6 +23,7 @@
 
 namespace
 {
+using tw::test::fileFromEnvironment;
 using tw::test::layoutOf;
 
 constexpr double sampleRate = 44100.0;
@@ -36,18 +38,6 @@ constexpr const char* otherPlatform = "linux";
 constexpr const char* thisPlatform = "linux";
 constexpr const char* otherPlatform = "windows";
 #endif
-
-/** A folder or file named by the environment. Wine runs the Windows build with Unix paths in its
-    environment; its drive Z: is the Unix root. */
-juce::File fileFromEnvironment (const char* name)
-{
-    auto path = juce::SystemStats::getEnvironmentVariable (name, {});
-#if JUCE_WINDOWS
-    if (path.startsWithChar ('/'))
-        path = "Z:" + path.replaceCharacter ('/', '\\');
-#endif
-    return path.isEmpty() ? juce::File() : juce::File (path);
-}
 
 struct Setting
 {
@@ -111,23 +101,7 @@ juce::AudioBuffer<float> makeInput()
 
 std::unique_ptr<juce::AudioPluginInstance> loadModule()
 {
-    auto module = fileFromEnvironment ("TW_VST3_BUNDLE");
-#if JUCE_WINDOWS
-    // JUCE 7.0.5's Windows host opens the module file inside the bundle, not the bundle's folder.
-    if (module.isDirectory())
-        module = module.getChildFile ("Contents/x86_64-win").getChildFile (module.getFileName());
-#endif
-    if (!module.exists())
-        return nullptr;
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, module.getFullPathName());
-    if (found.size() != 1)
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    return tw::test::loadModule (sampleRate, blockSize);
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)

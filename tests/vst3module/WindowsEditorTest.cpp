@@ -7,37 +7,21 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <qmrk_gui/qmrk_gui.h>
 
+#include "ModuleLoader.h"
 #include "TestHelpers.h"
 
 #if JUCE_WINDOWS
 namespace
 {
-juce::File fromEnvironment (const char* name)
-{
-    auto path = juce::SystemStats::getEnvironmentVariable (name, {});
-    if (path.startsWithChar ('/'))
-        path = "Z:" + path.replaceCharacter ('/', '\\');
-    return path.isEmpty() ? juce::File() : juce::File (path);
-}
-
 std::unique_ptr<juce::AudioPluginInstance> loadModule()
 {
-    // JUCE 7.0.5's Windows host opens the module file inside the bundle, not the bundle's folder.
-    const auto bundle = fromEnvironment ("TW_VST3_BUNDLE");
-    const auto module = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, module.getFullPathName());
-    if (found.size() != 1)
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], 44100.0, 512, error);
+    return tw::test::loadModule (44100.0, 512);
 }
 } // namespace
 
 TEST (Vst3Editor, OpensAtItsSizeAndAtTwiceIt)
 {
-    const auto shots = fromEnvironment ("TW_SCREENSHOT_DIR");
+    const auto shots = tw::test::fileFromEnvironment ("TW_SCREENSHOT_DIR");
     ASSERT_TRUE (shots.isDirectory()) << "TW_SCREENSHOT_DIR names no folder";
 
     // The same search the plug-in makes finds the folder of its settings file.
