@@ -275,7 +275,9 @@ TEST (ArgumentTexts, TypedTextNeedsANumberAndAUnitOfTheArgument)
         const auto parsed = c.arg->getValueForText (c.typed);
         ASSERT_EQ (parsed.has_value(), c.value.has_value()) << "\"" << c.typed << "\"";
         if (parsed)
+        {
             EXPECT_NEAR (*parsed, *c.value, 1.0e-3f) << c.typed;
+        }
     }
 }
 

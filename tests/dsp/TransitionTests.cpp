@@ -84,11 +84,12 @@ TEST (Crossfade, GainsFollowTheirLawAndEndExactly)
         {
             // Sample i is at t = (i + 1) / 48 of the way.
             const auto t = juce::jmin (1.0, static_cast<double> (i + 1) / 48.0);
+            const auto eased = t * t * (3.0 - 2.0 * t); // smoothstep
             const auto incoming = law == Crossfade<float>::Law::equalPower
-                                      ? std::sin (juce::MathConstants<double>::halfPi * t)
+                                      ? std::sin (juce::MathConstants<double>::halfPi * eased)
                                       : 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t);
             const auto outgoing = law == Crossfade<float>::Law::equalPower
-                                      ? std::cos (juce::MathConstants<double>::halfPi * t)
+                                      ? std::cos (juce::MathConstants<double>::halfPi * eased)
                                       : 1.0 - incoming;
             EXPECT_NEAR (in[i], incoming, 1.0e-6) << i;
             EXPECT_NEAR (out[i], outgoing, 1.0e-6) << i;

@@ -17,10 +17,9 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
 /** The settings of the click measurement, every parameter named so that the measure does not
-    follow the factory voicing: both choruses, the LFOs and Stereo on, mix 0.7, and a short
-    driver delay whose auto-pan gives the tone steady content above 8 kHz (near -88 dBFS). With
-    a longer one that content falls to near -97 dBFS and the faint sidebands of a crossfade
-    itself, inaudible at under -80 dBFS, would stand out of it. */
+    move with the factory voicing: both choruses, the LFOs and Stereo on, mix 0.7, and a short
+    driver delay whose auto-pan gives the tone steady content above 8 kHz (near -88 dBFS) for a
+    change to stand out from. */
 void playingSettings (PluginProcessor& p)
 {
     for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {

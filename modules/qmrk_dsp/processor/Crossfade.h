@@ -17,7 +17,9 @@ class Crossfade
 public:
     enum class Law
     {
-        /** cos/sin: the sum of two unrelated signals keeps its power. */
+        /** cos/sin of an angle that eases in and out (smoothstep): the sum of two unrelated
+            signals keeps its power, and both gains leave and reach their ends with zero slope,
+            so that a chain starting from cleared states comes in without an edge. */
         equalPower,
         /** Raised-cosine gains that add up to 1: a signal faded against itself keeps its level. */
         equalGain
@@ -69,8 +71,9 @@ public:
 
             if (law == Law::equalPower)
             {
-                outgoing[i] = std::cos (halfPi * t);
-                incoming[i] = std::sin (halfPi * t);
+                const auto eased = t * t * (SampleType (3) - SampleType (2) * t);
+                outgoing[i] = std::cos (halfPi * eased);
+                incoming[i] = std::sin (halfPi * eased);
             }
             else
             {
