@@ -103,6 +103,23 @@ TEST (LoopLimit, IsTheIdentityUpToTheKneeThenBendsSmoothlyBelowTheCeiling)
     EXPECT_GT (Guards::limitLoop (1.0e30f), 0.99f * Guards::loopCeiling) << "a loud loop still sustains";
 }
 
+TEST (LoopLimit, ItsTanhIsTheMathematicalOneInBothPrecisions)
+{
+    // The curve is computed without the C library (whose tanh differs between platforms in the
+    // last bits); it must still be tanh, to within a few units in the last place.
+    for (long double u = 0.0L; u < 40.0L; u += 0.0173L)
+    {
+        const auto exact = std::tanh (u);
+        const auto inFloat = SampleGuards<float>::tanhOfPositive (static_cast<float> (u));
+        const auto inDouble = SampleGuards<double>::tanhOfPositive (static_cast<double> (u));
+        const auto floatArgument = std::tanh (static_cast<long double> (static_cast<float> (u)));
+        EXPECT_NEAR (inFloat, floatArgument, 4.0L * std::numeric_limits<float>::epsilon() * floatArgument) << u;
+        EXPECT_NEAR (inDouble, exact, 1.0e-12L * exact) << u;
+    }
+    EXPECT_EQ (Guards::tanhOfPositive (0.0f), 0.0f);
+    EXPECT_EQ (Guards::tanhOfPositive (std::numeric_limits<float>::infinity()), 1.0f);
+}
+
 TEST (LoopLimit, RepeatsOfAnOrdinarySignalSustainExactlyAtFullFeedback)
 {
     constexpr double rate = 48000.0;

@@ -249,7 +249,8 @@ TEST (Vst3Module, ReportsIdentityBusesAndParametersInOrder)
 // maths, the module takes only tan, asin, atan, acos, sinh, cosh, tanh and log10 from Windows itself
 // (msvcrt.dll; the rest is linked in, the same code wherever it runs). Its audio path calls one of
 // them: tan, for the low-cut filter's coefficients (JUCE's makeHighPass in float, computed through
-// the double tan); the LFO shapes that call asin and tanh are not used. A double tan within two
+// the double tan); the loop limiter computes its tanh by arithmetic alone, and the LFO shapes that
+// call asin and tanh are not used. A double tan within two
 // units in the last place rounds to the float the exact tangent rounds to unless the exact value
 // lies that close to the middle between two floats. For every rate a host uses it lies farther:
 // no C library can change the coefficients, so no tolerance is allowed.
