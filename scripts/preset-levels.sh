@@ -79,8 +79,8 @@ if markdown:
     print(f"""# Factory preset levels and width
 
 What each factory preset does to the level and the stereo width of one fixed sound, so that a
-preset can be compared with the dry signal and with the others. A measurement, not a
-specification: the figures change whenever a preset or the effect does, and nothing tests them.
+preset can be compared with the dry signal and with the others. These are measured figures, not
+targets: they change whenever a preset or the effect does, and nothing tests them.
 
 Made by `bash scripts/preset-levels.sh --markdown > docs/preset-levels.md`, which renders the
 built-in demo of `tanglewave-render` (plucked-string arpeggios panned left and right over a
