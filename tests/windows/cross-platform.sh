@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 linux_binary=$1 linux_bundle=$2 windows_binary=$3 windows_bundle=$4 work=$5
 for f in "$linux_binary" "$windows_binary" "$linux_bundle" "$windows_bundle"; do
-    [ -e "$f" ] || { echo "missing $f (build the tests and windows presets first)" >&2; exit 1; }
+    [ -e "$f" ] || { echo "missing $f (build the tests and windows-tests presets first)" >&2; exit 1; }
 done
 rm -rf "$work"
 mkdir -p "$work/home/.config"

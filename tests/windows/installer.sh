@@ -14,7 +14,7 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 installer=$1 binary=$2 built_bundle=$3 work=$4
 for f in "$installer" "$binary" "$built_bundle"; do
-    [ -e "$f" ] || { echo "missing $f (build the windows and windows-tests presets first)" >&2; exit 1; }
+    [ -e "$f" ] || { echo "missing $f (build the windows-tests preset first)" >&2; exit 1; }
 done
 rm -rf "$work"
 mkdir -p "$work/home" "$work/renders"
